@@ -1,0 +1,14 @@
+// Test main: every suite runs on Qt's offscreen platform with the layer's
+// application object, so events take the same path as for a user.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "Forms.h"
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  ::testing::InitGoogleTest(&argc, argv);
+  Application->Initialize();
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,338 @@
+// Controls: window-less controls (TGraphicControl), windowed controls
+// (TWinControl, TCustomControl), alignment, anchors, the message path, the
+// pointer and the keyboard focus.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Classes.h"
+#include "Graphics.h"
+#include "Messages.h"
+#include "Types.h"
+
+class TWinControl;
+class TCustomForm;
+class TWinBackend;  // the Qt side of a windowed control; never seen outside the layer
+
+enum TAlign : uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
+
+using TAnchors = uint8_t;
+constexpr TAnchors akLeft = 1, akTop = 2, akRight = 4, akBottom = 8;
+
+enum TMouseButton : uint8_t { mbLeft, mbRight, mbMiddle };
+
+using TShiftState = uint8_t;
+constexpr TShiftState ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32, ssDouble = 64;
+
+// bsNone and bsSingle serve controls; the rest are the border styles of forms.
+enum TBorderStyle : uint8_t { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum TBevelCut : uint8_t { bvNone, bvLowered, bvRaised, bvSpace };
+enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
+
+// Control style flags.
+using TControlStyle = uint32_t;
+constexpr TControlStyle csAcceptsControls = 1u << 0, csCaptureMouse = 1u << 1, csClickEvents = 1u << 2,
+                        csSetCaption = 1u << 3, csOpaque = 1u << 4, csDoubleClicks = 1u << 5,
+                        csReplicatable = 1u << 6, csNoStdEvents = 1u << 7;
+
+using TMouseEvent = TEvent<void(TObject*, TMouseButton, TShiftState, int, int)>;
+using TMouseMoveEvent = TEvent<void(TObject*, TShiftState, int, int)>;
+using TKeyPressEvent = TEvent<void(TObject*, char&)>;
+
+class TSizeConstraints : public TPersistent {
+  VCL_CLASS(TSizeConstraints)
+ public:
+  int MinWidth() const { return FMinWidth; }
+  int MinHeight() const { return FMinHeight; }
+  int MaxWidth() const { return FMaxWidth; }
+  int MaxHeight() const { return FMaxHeight; }
+  void SetMinWidth(int Value);
+  void SetMinHeight(int Value);
+  void SetMaxWidth(int Value);
+  void SetMaxHeight(int Value);
+  void Assign(const TPersistent* Source) override;
+  // Applies the limits to a proposed size (0 means no limit).
+  void Apply(int& Width, int& Height) const;
+
+  TNotifyEvent OnChange;
+
+ private:
+  void Changed();
+  int FMinWidth = 0, FMinHeight = 0, FMaxWidth = 0, FMaxHeight = 0;
+};
+
+class TControl : public TComponent {
+  VCL_CLASS(TControl)
+ public:
+  explicit TControl(TComponent* AOwner);
+  ~TControl() override;
+
+  TWinControl* Parent() const { return FParent; }
+  virtual void SetParent(TWinControl* AParent);
+  void SetParentComponent(TComponent* Value) override;
+
+  int Left() const { return FLeft; }
+  int Top() const { return FTop; }
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+  void SetLeft(int Value) { SetBounds(Value, FTop, FWidth, FHeight); }
+  void SetTop(int Value) { SetBounds(FLeft, Value, FWidth, FHeight); }
+  void SetWidth(int Value) { SetBounds(FLeft, FTop, Value, FHeight); }
+  void SetHeight(int Value) { SetBounds(FLeft, FTop, FWidth, Value); }
+  virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
+  TRect BoundsRect() const { return Bounds(FLeft, FTop, FWidth, FHeight); }
+  void SetBoundsRect(const TRect& R) { SetBounds(R.Left, R.Top, R.Width(), R.Height()); }
+  virtual TRect ClientRect() const { return Rect(0, 0, FWidth, FHeight); }
+  int ClientWidth() const { return ClientRect().Width(); }
+  int ClientHeight() const { return ClientRect().Height(); }
+  virtual void SetClientWidth(int Value);
+  virtual void SetClientHeight(int Value);
+
+  bool Visible() const { return FVisible; }
+  virtual void SetVisible(bool Value);
+  void Show() { SetVisible(true); }
+  void Hide() { SetVisible(false); }
+  // Visible here and in every parent up to a shown top-level window.
+  bool Showing() const;
+  bool Enabled() const { return FEnabled; }
+  virtual void SetEnabled(bool Value);
+
+  TAlign Align() const { return FAlign; }
+  void SetAlign(TAlign Value);
+  TAnchors Anchors() const { return FAnchors; }
+  void SetAnchors(TAnchors Value);
+  TSizeConstraints* Constraints() const { return FConstraints.get(); }
+
+  TColor Color() const { return FColor; }
+  void SetColor(TColor Value);
+  bool ParentColor() const { return FParentColor; }
+  void SetParentColor(bool Value);
+  TFont* Font() const { return FFont.get(); }
+  void SetFont(const TFont* Value) { FFont->Assign(Value); }
+  bool ParentFont() const { return FParentFont; }
+  void SetParentFont(bool Value);
+  const std::string& Caption() const { return FCaption; }
+  void SetCaption(const std::string& Value);
+  const std::string& Text() const { return FCaption; }
+  void SetText(const std::string& Value) { SetCaption(Value); }
+  bool ShowHint() const { return FShowHint; }
+  void SetShowHint(bool Value) { FShowHint = Value; }
+  bool ParentShowHint() const { return FParentShowHint; }
+  void SetParentShowHint(bool Value) { FParentShowHint = Value; }
+
+  TControlStyle ControlStyle() const { return FControlStyle; }
+  void SetControlStyle(TControlStyle Value);
+
+  // Repaint later / now. A window-less control repaints its rectangle of the parent.
+  virtual void Invalidate();
+  void Repaint();
+  void Update();
+  // Moves the control to the end of its parent's list, drawn above its siblings.
+  void BringToFront();
+  void SendToBack();
+
+  // Delivers a message synchronously to WndProc and returns its result.
+  intptr_t Perform(uint32_t Msg, uintptr_t WParam = 0, intptr_t LParam = 0);
+  virtual void WndProc(TMessage& Message);
+  // What happens to a message that no handler took.
+  virtual void DefaultHandler(TMessage& Message);
+
+  // The click operation: raises OnClick.
+  virtual void Click();
+  virtual void DblClick();
+
+  TPoint ClientOrigin() const;
+  TPoint ClientToScreen(const TPoint& P) const;
+  TPoint ScreenToClient(const TPoint& P) const;
+
+  // Pointer input, as it enters the layer (client coordinates).
+  virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+  virtual void MouseMove(TShiftState Shift, int X, int Y);
+  virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+
+  const TNotifyEvent& OnClick() const { return FOnClick; }
+  void SetOnClick(const TNotifyEvent& Value) { FOnClick = Value; }
+  const TNotifyEvent& OnDblClick() const { return FOnDblClick; }
+  void SetOnDblClick(const TNotifyEvent& Value) { FOnDblClick = Value; }
+  const TMouseEvent& OnMouseDown() const { return FOnMouseDown; }
+  void SetOnMouseDown(const TMouseEvent& Value) { FOnMouseDown = Value; }
+  const TMouseMoveEvent& OnMouseMove() const { return FOnMouseMove; }
+  void SetOnMouseMove(const TMouseMoveEvent& Value) { FOnMouseMove = Value; }
+  const TMouseEvent& OnMouseUp() const { return FOnMouseUp; }
+  void SetOnMouseUp(const TMouseEvent& Value) { FOnMouseUp = Value; }
+  const TNotifyEvent& OnResize() const { return FOnResize; }
+  void SetOnResize(const TNotifyEvent& Value) { FOnResize = Value; }
+
+  // Paints this window-less control onto a canvas whose origin is its
+  // top-left corner (the parent's backing bitmap). Windowed controls paint
+  // through their own window.
+  virtual void PaintTo(TCanvas& ACanvas);
+
+ protected:
+  // Told when the parent's client area changed size, for alignment and anchors.
+  virtual void ParentResized(int OldWidth, int OldHeight, int NewWidth, int NewHeight);
+  virtual void FontChanged();
+  virtual void ColorChanged();
+  virtual void CaptionChanged();
+  virtual void VisibleChanged();
+  virtual void BoundsChanged(const TRect& Old);
+  virtual void Resize();
+  virtual void ParentChanged();
+  void RequestAlign();
+  // Anchor distances to the parent's right and bottom, kept while the parent resizes.
+  void UpdateAnchorRules();
+
+  bool FLButtonDown = false;
+
+ private:
+  friend class TWinControl;
+  bool FInheritingFont = false;  // the font is being copied from the parent
+  void FontChangedHandler(TObject*);
+  void ConstraintsChanged(TObject*);
+
+  TWinControl* FParent = nullptr;
+  int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
+  bool FVisible = true;
+  bool FEnabled = true;
+  TAlign FAlign = alNone;
+  TAnchors FAnchors = akLeft | akTop;
+  int FAnchorRight = 0, FAnchorBottom = 0;  // distances from the parent's far edges
+  std::unique_ptr<TSizeConstraints> FConstraints;
+  TColor FColor = clWindow;
+  bool FParentColor = false;
+  std::unique_ptr<TFont> FFont;
+  bool FParentFont = true;
+  bool FShowHint = false;
+  bool FParentShowHint = true;
+  std::string FCaption;
+  TControlStyle FControlStyle = csCaptureMouse | csClickEvents | csSetCaption | csDoubleClicks;
+  TNotifyEvent FOnClick, FOnDblClick, FOnResize;
+  TMouseEvent FOnMouseDown, FOnMouseUp;
+  TMouseMoveEvent FOnMouseMove;
+};
+
+// A window-less control: it draws on its rectangle of the parent's surface.
+class TGraphicControl : public TControl {
+  VCL_CLASS(TGraphicControl)
+ public:
+  explicit TGraphicControl(TComponent* AOwner);
+  ~TGraphicControl() override;
+  // The control's own surface; valid while it paints.
+  TCanvas* Canvas() const { return FCanvas; }
+  void PaintTo(TCanvas& ACanvas) override;
+
+ protected:
+  virtual void Paint() {}
+
+ private:
+  TCanvas* FCanvas = nullptr;
+};
+
+class TWinControl : public TControl {
+  VCL_CLASS(TWinControl)
+ public:
+  explicit TWinControl(TComponent* AOwner);
+  // Destroys its child controls, whoever owns them, then its window.
+  ~TWinControl() override;
+
+  int ControlCount() const { return static_cast<int>(FControls.size()); }
+  TControl* Controls(int Index) const;
+  void InsertControl(TControl* AControl);
+  void RemoveControl(TControl* AControl);
+  // The topmost visible child whose rectangle holds the point (client coordinates).
+  TControl* ControlAtPos(const TPoint& P, bool AllowDisabled = false) const;
+  bool ContainsControl(const TControl* AControl) const;
+
+  bool HandleAllocated() const { return FBackend != nullptr; }
+  void HandleNeeded();
+  TWinBackend* Backend() const { return FBackend.get(); }
+
+  bool Focused() const;
+  virtual bool CanFocus() const;
+  virtual void SetFocus();
+  int TabOrder() const;
+  void SetTabOrder(int Value);
+  int StoredTabOrder() const { return FTabOrderValue; }
+  bool TabStop() const { return FTabStop; }
+  void SetTabStop(bool Value) { FTabStop = Value; }
+
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+  void SetVisible(bool Value) override;
+  void SetEnabled(bool Value) override;
+  void Invalidate() override;
+  // Marks a rectangle of the client area for repainting.
+  void InvalidateRect(const TRect& R);
+  // Places the aligned children and applies the anchors of the others.
+  void AlignControls();
+  // Fits the client area around the children (their extent plus the left and top margin).
+  void AutoFit();
+
+  // Paints the window's face and its window-less children into a backing
+  // bitmap of the client size; the backend copies it to the screen in one go.
+  void PaintWindow(TBitmap& Backing);
+
+  const TNotifyEvent& OnEnter() const { return FOnEnter; }
+  void SetOnEnter(const TNotifyEvent& Value) { FOnEnter = Value; }
+  const TNotifyEvent& OnExit() const { return FOnExit; }
+  void SetOnExit(const TNotifyEvent& Value) { FOnExit = Value; }
+  const TKeyPressEvent& OnKeyPress() const { return FOnKeyPress; }
+  void SetOnKeyPress(const TKeyPressEvent& Value) { FOnKeyPress = Value; }
+
+  // Focus moved in from outside this control's chain / out to outside it.
+  virtual void DoEnter();
+  virtual void DoExit();
+  // A typed character, before the control takes it; Key 0 drops it.
+  virtual void KeyPress(char& Key);
+
+ protected:
+  // Builds the Qt side; a standard control overrides it to make its native widget.
+  virtual std::unique_ptr<TWinBackend> CreateBackend();
+  // True for windows the layer draws itself (forms, panels); false for native widgets.
+  virtual bool CustomDrawn() const { return true; }
+  // The window's own face, drawn before the window-less children.
+  virtual void PaintFace(TCanvas& ACanvas);
+  void ParentChanged() override;
+  void BoundsChanged(const TRect& Old) override;
+  void FontChanged() override;
+  void CaptionChanged() override;
+  virtual void ClientResized(int OldWidth, int OldHeight);
+  void DestroyBackend();
+
+ private:
+  friend class TWinBackend;
+  friend class TControl;
+  std::vector<TControl*> FControls;
+  std::unique_ptr<TWinBackend> FBackend;
+  bool FTabStop = false;
+  bool FAligning = false;
+  int FTabOrderValue = -1;  // the stored tab order; Qt keeps the real chain
+  int FClientW = -1, FClientH = -1;  // last client size told to the children
+  TNotifyEvent FOnEnter, FOnExit;
+  TKeyPressEvent FOnKeyPress;
+};
+
+// A windowed control that draws itself on a canvas.
+class TCustomControl : public TWinControl {
+  VCL_CLASS(TCustomControl)
+ public:
+  explicit TCustomControl(TComponent* AOwner);
+  // The window's surface; valid while it paints.
+  TCanvas* Canvas() const { return FCanvas; }
+  // Qt's palette query has no use on a true-colour display; kept for derived controls.
+  virtual uintptr_t GetPalette() const { return 0; }
+
+ protected:
+  virtual void Paint();
+  void PaintFace(TCanvas& ACanvas) override;
+
+ private:
+  TCanvas* FCanvas = nullptr;
+};
+
+// The form that holds a control, or null.
+TCustomForm* GetParentForm(const TControl* Control);
+
+// The control the pointer is over (window-less ones included), or null.
+TControl* ControlUnderPointer();

@@ -1,0 +1,206 @@
+// Forms (top-level windows), the screen and the application object.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Controls.h"
+#include "Menus.h"
+
+enum TFormStyle : uint8_t { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+enum TPosition : uint8_t {
+  poDesigned,
+  poDefault,
+  poDefaultPosOnly,
+  poDefaultSizeOnly,
+  poScreenCenter,
+  poDesktopCenter,
+  poMainFormCenter,
+  poOwnerFormCenter
+};
+enum TWindowState : uint8_t { wsNormal, wsMinimized, wsMaximized };
+enum TCloseAction : uint8_t { caNone, caHide, caFree, caMinimize };
+using TCloseEvent = TEvent<void(TObject*, TCloseAction&)>;
+using TFormBorderStyle = TBorderStyle;
+
+class TCustomForm : public TCustomControl {
+  VCL_CLASS(TCustomForm)
+ public:
+  explicit TCustomForm(TComponent* AOwner);
+  ~TCustomForm() override;
+
+  // Left, Top, Width and Height are the outer frame; the client area lies
+  // inside the frame and below the menu bar.
+  TRect ClientRect() const override;
+  void SetClientWidth(int Value) override;
+  void SetClientHeight(int Value) override;
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+
+  TFormBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TFormBorderStyle Value);
+  TFormStyle FormStyle() const { return FFormStyle; }
+  void SetFormStyle(TFormStyle Value);
+  TPosition Position() const { return FPosition; }
+  void SetPosition(TPosition Value) { FPosition = Value; }
+  TWindowState WindowState() const { return FWindowState; }
+  void SetWindowState(TWindowState Value);
+  TMainMenu* Menu() const { return FMenu; }
+  void SetMenu(TMainMenu* Value);
+  bool AutoScroll() const { return FAutoScroll; }
+  void SetAutoScroll(bool Value) { FAutoScroll = Value; }
+  int PixelsPerInch() const { return FPixelsPerInch; }
+  void SetPixelsPerInch(int Value) { FPixelsPerInch = Value; }
+  int TextHeight() const { return FTextHeight; }
+  void SetTextHeight(int Value) { FTextHeight = Value; }
+  bool OldCreateOrder() const { return FOldCreateOrder; }
+  void SetOldCreateOrder(bool Value) { FOldCreateOrder = Value; }
+
+  void Show();
+  void Hide() { SetVisible(false); }
+  void SetVisible(bool Value) override;
+  // Raises OnClose; the action decides: hide (the default), free, or nothing.
+  // Closing the application's main form ends the program.
+  void Close();
+  // The active window of the application.
+  bool Active() const { return FActive; }
+  // Activates the window and gives the keyboard focus to its active control.
+  void SetFocus() override;
+  bool CanFocus() const override;
+  TWinControl* ActiveControl() const { return FActiveControl; }
+  void SetActiveControl(TWinControl* Value);
+  // Makes Control the active control and focuses the form.
+  void FocusControl(TWinControl* Control);
+
+  const TNotifyEvent& OnActivate() const { return FOnActivate; }
+  void SetOnActivate(const TNotifyEvent& Value) { FOnActivate = Value; }
+  const TNotifyEvent& OnDeactivate() const { return FOnDeactivate; }
+  void SetOnDeactivate(const TNotifyEvent& Value) { FOnDeactivate = Value; }
+  const TCloseEvent& OnClose() const { return FOnClose; }
+  void SetOnClose(const TCloseEvent& Value) { FOnClose = Value; }
+  const TNotifyEvent& OnShow() const { return FOnShow; }
+  void SetOnShow(const TNotifyEvent& Value) { FOnShow = Value; }
+  const TNotifyEvent& OnHide() const { return FOnHide; }
+  void SetOnHide(const TNotifyEvent& Value) { FOnHide = Value; }
+
+  void WndProc(TMessage& Message) override;
+
+  // The window system's frame around the client area (left, top incl. title
+  // and menu bar, right, bottom), measured from the real window.
+  TRect FrameMargins() const;
+  // Told by the window system that the frame moved or changed size.
+  void FrameChanged(int ALeft, int ATop, int AWidth, int AHeight);
+  // Runs the Default / Cancel button of the form for Enter / Escape.
+  bool DialogKey(int Key);
+  // Told by the window system that the window became active or inactive;
+  // raises OnActivate / OnDeactivate.
+  void ActiveChanged(bool Value);
+
+ protected:
+  virtual void Activate();
+  virtual void Deactivate();
+  virtual void DoClose(TCloseAction& Action);
+  std::unique_ptr<TWinBackend> CreateBackend() override;
+  void CaptionChanged() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ private:
+  friend class TScreen;
+  friend class TApplication;
+  void ApplyPosition();
+  bool FSyncingFrame = false;
+
+  TFormBorderStyle FBorderStyle = bsSizeable;
+  TFormStyle FFormStyle = fsNormal;
+  TPosition FPosition = poDefaultPosOnly;
+  TWindowState FWindowState = wsNormal;
+  TMainMenu* FMenu = nullptr;
+  bool FAutoScroll = true;
+  int FPixelsPerInch = 96;
+  int FTextHeight = 13;
+  bool FOldCreateOrder = false;
+  bool FActive = false;
+  bool FPlaced = false;  // the position mode has been applied at the first show
+  TWinControl* FActiveControl = nullptr;
+  TNotifyEvent FOnActivate, FOnDeactivate, FOnShow, FOnHide;
+  TCloseEvent FOnClose;
+};
+
+class TForm : public TCustomForm {
+  VCL_CLASS(TForm)
+ public:
+  explicit TForm(TComponent* AOwner);
+};
+
+class TScreen : public TComponent {
+  VCL_CLASS(TScreen)
+ public:
+  explicit TScreen(TComponent* AOwner);
+  int FormCount() const { return static_cast<int>(FForms.size()); }
+  TCustomForm* Forms(int Index) const;
+  int Width() const;
+  int Height() const;
+  TCustomForm* ActiveForm() const { return FActiveForm; }
+  TWinControl* ActiveControl() const;
+
+ private:
+  friend class TCustomForm;
+  void AddForm(TCustomForm* Form);
+  void RemoveForm(TCustomForm* Form);
+  std::vector<TCustomForm*> FForms;
+  TCustomForm* FActiveForm = nullptr;
+};
+
+class TApplication : public TComponent {
+  VCL_CLASS(TApplication)
+ public:
+  explicit TApplication(TComponent* AOwner);
+  ~TApplication() override;
+
+  // Creates the Qt application (once); safe to call again.
+  void Initialize();
+  // Creates a form owned by the application; the first one becomes the main form.
+  template <class T>
+  void CreateForm(T*& Reference) {
+    Reference = new T(this);
+    if (!FMainForm) FMainForm = Reference;
+  }
+  void SetMainForm(TCustomForm* Form) { FMainForm = Form; }
+  TCustomForm* MainForm() const { return FMainForm; }
+  // Shows the main form (in its stored window state) and dispatches events
+  // until it closes; returns the exit code.
+  int Run();
+  void Terminate();
+  bool Terminated() const { return FTerminated; }
+  // Handles pending events, then returns.
+  void ProcessMessages();
+
+  // A modal message box; returns the button chosen. Tests install a responder
+  // that answers instead of showing a box.
+  int MessageBox(const std::string& Text, const std::string& Caption, uint32_t Flags);
+  using TResponder = std::function<int(const std::string& Text, const std::string& Caption, uint32_t Flags)>;
+  void SetMessageBoxResponder(TResponder Responder) { FResponder = std::move(Responder); }
+
+  // The exception report: a message box with the message; the program goes on.
+  void HandleException(const std::exception& E);
+  void ShowException(const std::exception& E);
+
+  const std::string& Title() const { return FTitle; }
+  void SetTitle(const std::string& Value) { FTitle = Value; }
+
+ private:
+  TCustomForm* FMainForm = nullptr;
+  bool FTerminated = false;
+  bool FInReport = false;
+  TResponder FResponder;
+  std::string FTitle = "Settings";
+};
+
+extern TApplication* Application;
+// Destroys every form and the toolkit; the last thing a program does.
+void DoneApplication();
+extern TScreen* Screen;
+
+// Runs Call under the layer's guard: an exception goes to the application's
+// exception report and never crosses into the toolkit.
+void GuardedCall(const std::function<void()>& Call);

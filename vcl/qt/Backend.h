@@ -1,0 +1,102 @@
+// The Qt side of windowed controls. Only files of the layer include this.
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "Controls.h"
+#include "Forms.h"
+
+class QMenuBar;
+class QMainWindow;
+
+class TWinBackend {
+ public:
+  explicit TWinBackend(TWinControl* Control) : FControl(Control) {}
+  virtual ~TWinBackend();
+
+  TWinControl* Control() const { return FControl; }
+  // The widget that holds child widgets.
+  virtual QWidget* Client() const = 0;
+  // The widget placed in the parent's client widget (or the top-level window).
+  virtual QWidget* Outer() const { return Client(); }
+
+  virtual void ParentChanged();
+  virtual void BoundsChanged();
+  virtual void VisibleChanged();
+  virtual void EnabledChanged();
+  virtual void Invalidate(const TRect& R);
+  // Paints what is pending now.
+  virtual void Flush();
+  virtual void FontChanged();
+  virtual void TextChanged() {}
+  virtual bool HasFocus() const;
+  virtual void SetFocus();
+  virtual void TabOrderChanged();
+  void Raise();
+  void Lower();
+
+ protected:
+  // Hooks a widget up to the layer: input, focus and pointer events go to Control.
+  void Attach(QWidget* W);
+
+  TWinControl* FControl;
+  bool FSyncing = false;  // set while the layer itself moves the widget
+};
+
+namespace vclqt {
+
+// A widget that shows a custom-drawn control: one backing bitmap, painted by
+// the control and its window-less children, then copied to the screen at once.
+class SurfaceWidget : public QWidget {
+ public:
+  SurfaceWidget(TWinControl* Control, QWidget* Parent);
+  TWinControl* Control() const { return FControl; }
+
+ protected:
+  void paintEvent(QPaintEvent* E) override;
+  void mousePressEvent(QMouseEvent* E) override;
+  void mouseReleaseEvent(QMouseEvent* E) override;
+  void mouseDoubleClickEvent(QMouseEvent* E) override;
+  void mouseMoveEvent(QMouseEvent* E) override;
+  void enterEvent(QEnterEvent* E) override;
+  void leaveEvent(QEvent* E) override;
+  void keyPressEvent(QKeyEvent* E) override;
+
+ private:
+  TControl* Target(const QPoint& P) const;
+  TWinControl* FControl;
+  TBitmap FBacking;
+  TControl* FCaptured = nullptr;
+  std::weak_ptr<void> FCapturedAlive;
+  bool FPaintFailed = false;
+};
+
+std::unique_ptr<TWinBackend> CreateCustomBackend(TWinControl* Control);
+std::unique_ptr<TWinBackend> CreateFormBackend(TCustomForm* Form);
+// The form backend's operations the form needs.
+void FormShow(TCustomForm* Form);
+void FormHide(TCustomForm* Form);
+void FormActivate(TCustomForm* Form);
+void FormCaption(TCustomForm* Form);
+void FormStyleChanged(TCustomForm* Form);
+void FormMenuChanged(TCustomForm* Form);
+TRect FormFrameMargins(const TCustomForm* Form);
+bool FormIsActive(const TCustomForm* Form);
+
+// Pointer tracking across all windows of the layer.
+void SetMouseControl(TControl* Control);
+void ControlDestroyed(TControl* Control);
+// The layer control behind a widget, or null.
+TWinControl* ControlOf(const QWidget* W);
+TShiftState ShiftOf(Qt::KeyboardModifiers M, Qt::MouseButtons B);
+// Typed characters as one byte, with the control characters of Ctrl+letter.
+bool KeyToChar(const QKeyEvent* E, char& Key);
+// Delivers a typed character through the control's KeyPress first; returns
+// true when the key was dropped (or replaced and re-sent).
+bool FilterKeyPress(TWinControl* Control, QWidget* W, QKeyEvent* E);
+
+}  // namespace vclqt
