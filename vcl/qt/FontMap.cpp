@@ -1,0 +1,115 @@
+#include "qt/FontMap.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <cmath>
+#include <vector>
+
+#include "Graphics.h"
+
+namespace {
+
+const char* const kMsSansSerifFile = "/usr/share/wine/fonts/ms_sans_serif.ttf";
+
+// The face is outside fontconfig's path, so it is registered with Qt once, on
+// first need. Returns the family Qt knows it by, empty when missing.
+const QString& MsSansSerifFamily() {
+  static const QString family = [] {
+    if (!QFile::exists(kMsSansSerifFile)) return QString();
+    int id = QFontDatabase::addApplicationFont(kMsSansSerifFile);
+    if (id < 0) return QString();
+    QStringList fams = QFontDatabase::applicationFontFamilies(id);
+    return fams.isEmpty() ? QString() : fams.first();
+  }();
+  return family;
+}
+
+bool Same(const std::string& A, const char* B) {
+  return QString::fromStdString(A).compare(QLatin1String(B), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+QString MapFontFamily(const std::string& Name) {
+  if (Same(Name, "MS Sans Serif")) {
+    const QString& f = MsSansSerifFamily();
+    return f.isEmpty() ? QStringLiteral("Liberation Sans") : f;
+  }
+  if (Same(Name, "Arial")) return QStringLiteral("Liberation Sans");
+  if (Same(Name, "Verdana")) return QStringLiteral("DejaVu Sans");
+  return QString::fromStdString(Name);
+}
+
+QFont ToQFont(const TFont& Font) {
+  QFont f;
+  QString family = MapFontFamily(Font.Name());
+  f.setFamilies({family, QStringLiteral("DejaVu Sans")});
+  // Text must look the same on every screen: no subpixel colour fringes, and
+  // glyphs snapped to whole pixels as the original small fonts were.
+  f.setStyleStrategy(QFont::NoSubpixelAntialias);
+  f.setHintingPreference(QFont::PreferFullHinting);
+  f.setBold(Font.Style().Bold);
+  f.setItalic(Font.Style().Italic);
+  f.setUnderline(Font.Style().Underline);
+  f.setStrikeOut(Font.Style().StrikeOut);
+
+  int h = Font.Height();
+  int px;
+  if (h < 0) {
+    // GDI's negative height is the em height, which is Qt's pixel size. The
+    // MS Sans Serif face carries one hand-tuned strike: at -11 (8 points) it
+    // gives a 13-pixel cell (ascent 11 + descent 2), as the original did.
+    px = -h;
+  } else if (h > 0) {
+    // A positive height names the whole cell: scale the em so that ascent plus
+    // descent fill it, measured on a large size to keep the ratio exact.
+    QFont probe = f;
+    probe.setPixelSize(100);
+    QFontMetricsF m(probe);
+    double cell = m.ascent() + m.descent();
+    px = cell > 0 ? static_cast<int>(std::lround(h * 100.0 / cell)) : h;
+  } else {
+    px = 11;  // 0 asks for the default size
+  }
+  f.setPixelSize(std::max(1, px));
+  return f;
+}
+
+std::shared_ptr<const TQtFontEntry> FontEntryFor(const TFont& Font) {
+  if (!qGuiApp) throw EInvalidOperation("Text needs the application to be initialised");
+  // A handful of fonts is in use at any time; a short most-recent-first list
+  // beats hashing and keeps QFont/QFontMetrics construction off the paint path.
+  struct Slot {
+    std::string Name;
+    int Height;
+    TFontStyles Style;
+    std::shared_ptr<const TQtFontEntry> Entry;
+  };
+  static std::vector<Slot> cache;
+  // Fonts must go before Qt's font system does at application end.
+  static bool registered = false;
+  if (!registered) {
+    registered = true;
+    qAddPostRoutine([] {
+      cache.clear();
+      registered = false;
+    });
+  }
+  constexpr size_t kMax = 16;
+  for (size_t i = 0; i < cache.size(); ++i) {
+    Slot& s = cache[i];
+    if (s.Height == Font.Height() && s.Style == Font.Style() && s.Name == Font.Name()) {
+      if (i != 0) std::swap(cache[i], cache[0]);
+      return cache[0].Entry;
+    }
+  }
+  QFont qf = ToQFont(Font);
+  QFontMetrics m(qf);
+  auto entry = std::make_shared<const TQtFontEntry>(TQtFontEntry{qf, m, m.ascent(), m.ascent() + m.descent()});
+  if (cache.size() >= kMax) cache.pop_back();
+  cache.insert(cache.begin(), Slot{Font.Name(), Font.Height(), Font.Style(), entry});
+  return entry;
+}
