@@ -236,6 +236,23 @@ void TControl::SetCaption(const std::string& Value) {
 
 void TControl::CaptionChanged() { Invalidate(); }
 
+void TControl::SetAutoSize(bool Value) {
+  if (Value == FAutoSize) return;
+  FAutoSize = Value;
+  if (Value) AdjustSize();
+}
+
+bool TControl::CanAutoSize(int&, int&) { return false; }
+
+void TControl::AdjustSize() {
+  if (!FAutoSize || IsLoading()) return;
+  const TWinControl* host = dynamic_cast<const TWinControl*>(this);
+  if (!host) host = FParent;
+  if (!host || !host->HandleAllocated()) return;
+  int w = FWidth, h = FHeight;
+  if (CanAutoSize(w, h)) SetBounds(FLeft, FTop, w, h);
+}
+
 void TControl::SetControlStyle(TControlStyle Value) { FControlStyle = Value; }
 
 void TControl::Invalidate() {

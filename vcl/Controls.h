@@ -122,6 +122,13 @@ class TControl : public TComponent {
   bool ParentShowHint() const { return FParentShowHint; }
   void SetParentShowHint(bool Value) { FParentShowHint = Value; }
 
+  // Sizing to the content: CanAutoSize proposes a size, AdjustSize applies it
+  // once the control is on screen and not being loaded.
+  bool AutoSize() const { return FAutoSize; }
+  virtual void SetAutoSize(bool Value);
+  virtual bool CanAutoSize(int& NewWidth, int& NewHeight);
+  void AdjustSize();
+
   TControlStyle ControlStyle() const { return FControlStyle; }
   void SetControlStyle(TControlStyle Value);
 
@@ -189,6 +196,7 @@ class TControl : public TComponent {
  private:
   friend class TWinControl;
   bool FInheritingFont = false;  // the font is being copied from the parent
+  bool FAutoSize = false;
   void FontChangedHandler(TObject*);
   void ConstraintsChanged(TObject*);
 

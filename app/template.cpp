@@ -1,0 +1,49 @@
+#include "template.h"
+
+#include "LayoutReader.h"
+#include "TypInfo.h"
+
+TMainForm* MainForm = nullptr;
+
+extern "C" {
+extern const uint8_t settings_layout_begin[];
+extern const uint8_t settings_layout_end[];
+extern const uint8_t settings_board_begin[];
+extern const uint8_t settings_board_end[];
+}
+
+void RegisterSettingsResources() {
+  RegisterResource("TMAINFORM", settings_layout_begin,
+                   static_cast<size_t>(settings_layout_end - settings_layout_begin));
+  RegisterResource("board.bmp", settings_board_begin, static_cast<size_t>(settings_board_end - settings_board_begin));
+}
+
+TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) { ReadLayoutResource(this, "TMAINFORM"); }
+
+void TMainForm::Register() {
+  RegisterClass<TMainForm, TForm>("TMainForm")
+      .Field("MainMenu1", &TMainForm::MainMenu1)
+      .Field("File1", &TMainForm::File1)
+      .Field("Help1", &TMainForm::Help1)
+      .Field("Howtousethisprogram1", &TMainForm::Howtousethisprogram1)
+      .Field("Exit2", &TMainForm::Exit2)
+      .Field("TechnicalSupport1", &TMainForm::TechnicalSupport1)
+      .Field("BoardImage1", &TMainForm::BoardImage1)
+      .Method("FormActivate", &TMainForm::FormActivate)
+      .Method("Exit2Click", &TMainForm::Exit2Click)
+      .Method("Howtousethisprogram1Click", &TMainForm::Howtousethisprogram1Click)
+      .Method("TechnicalSupport1Click", &TMainForm::TechnicalSupport1Click);
+}
+
+void TMainForm::FormActivate(TObject*) {
+  // The supporter builds its windows here once it exists; either way the
+  // callback is cleared as a whole so that no later activation runs it.
+  SetOnActivate(TNotifyEvent());
+}
+
+void TMainForm::Exit2Click(TObject*) { Close(); }
+
+// The help and support windows come with the supporter.
+void TMainForm::Howtousethisprogram1Click(TObject*) {}
+
+void TMainForm::TechnicalSupport1Click(TObject*) {}

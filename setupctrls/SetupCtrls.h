@@ -1,0 +1,8 @@
+// The setup controls: the board picture with its highlights and popups, the
+// option panels, the hardware pictograms and the product supporter.
+#pragma once
+
+#include "BoardImage.h"
+
+// Makes the setup controls known to the stored-layout reader.
+void RegisterSetupCtrls();
