@@ -258,7 +258,7 @@ void TBitmap::SetSize(int W, int H) {
   if (static_cast<int64_t>(W) * H > kMaxBitmapPixels) throw EOutOfResources("Out of system resources");
   std::vector<uint32_t> pixels(static_cast<size_t>(W) * H, kWhitePixel);
   int cw = std::min(W, FWidth), ch = std::min(H, FHeight);
-  for (int y = 0; y < ch; ++y)
+  for (int y = 0; cw > 0 && y < ch; ++y)
     std::memcpy(&pixels[static_cast<size_t>(y) * W], &FPixels[static_cast<size_t>(y) * FWidth], cw * sizeof(uint32_t));
   FPixels.swap(pixels);
   FWidth = W;
@@ -819,8 +819,8 @@ int TCanvas::TextHeight(const std::string&) { return FText->For(FFont).Height; }
 TPoint TCanvas::TextExtent(const std::string& Text) { return {TextWidth(Text), TextHeight(Text)}; }
 
 void TCanvas::TextOut(int X, int Y, const std::string& Text) {
-  DrawText(X, Y, Text, nullptr);
-  FPenPos = {X + TextWidth(Text), Y};
+  // As with GDI's updating text alignment, the pen moves on to the end of the text.
+  FPenPos = {X + DrawText(X, Y, Text, nullptr), Y};
 }
 
 void TCanvas::TextRect(const TRect& R, int X, int Y, const std::string& Text) {
@@ -830,19 +830,18 @@ void TCanvas::TextRect(const TRect& R, int X, int Y, const std::string& Text) {
   DrawText(X, Y, Text, &dev);
 }
 
-void TCanvas::DrawText(int X, int Y, const std::string& Text, const TRect* Clip) {
-  if (!FTarget) return;
+int TCanvas::DrawText(int X, int Y, const std::string& Text, const TRect* Clip) {
   const TQtFontEntry& font = FText->For(FFont);
+  const QString text = QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
+  const int width = font.Metrics.horizontalAdvance(text);
   TRect clip = DeviceClip();
   if (Clip) clip = IntersectRect(clip, *Clip);
-  if (clip.IsEmpty()) return;
-  const QString text = QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
+  if (!FTarget || clip.IsEmpty()) return width;
   const int x = X + FOrigin.X, y = Y + FOrigin.Y;
-  const int width = font.Metrics.horizontalAdvance(text);
   const TRect cell{x, y, x + width, y + font.Height};
   // TextRect fills its whole rectangle itself; TextOut fills the text cell.
   if (!Clip && FBrush.Style() != bsClear) FillDeviceRect(cell, ColorToPixel(FBrush.Color()), clip);
-  if (text.isEmpty()) return;
+  if (text.isEmpty()) return width;
 
   // Glyphs may overhang their cell (italics, accents); Qt writes 0xFF into the
   // fourth byte of every pixel it touches, and that byte is ours: keep it.
@@ -850,7 +849,7 @@ void TCanvas::DrawText(int X, int Y, const std::string& Text, const TRect* Clip)
   const TRect touched = IntersectRect(TRect{cell.Left - margin, cell.Top - margin, cell.Right + margin,
                                             cell.Bottom + margin},
                                       clip);
-  if (touched.IsEmpty()) return;
+  if (touched.IsEmpty()) return width;
   const int w = FTarget->FWidth;
   auto& saved = FText->SavedX;
   saved.resize(static_cast<size_t>(touched.Width()) * touched.Height());
@@ -875,6 +874,7 @@ void TCanvas::DrawText(int X, int Y, const std::string& Text, const TRect* Clip)
     for (int xx = touched.Left; xx < touched.Right; ++xx)
       row[xx] = (row[xx] & 0x00FFFFFFu) | (static_cast<uint32_t>(saved[i++]) << 24);
   }
+  return width;
 }
 
 // ---------------------------------------------------------------- block copies

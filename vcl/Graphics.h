@@ -327,7 +327,8 @@ class TCanvas : public TPersistent {
   void BrushSpan(int Y, int X0, int X1, const TRect& Clip);
   void PlotPen(int X, int Y, uint32_t Pixel, const TRect& Clip);
   void DrawShape(int L, int T, int W, int H, int CornerW, int CornerH, bool IsEllipse);
-  void DrawText(int X, int Y, const std::string& Text, const TRect* Clip);
+  // Returns the text's width.
+  int DrawText(int X, int Y, const std::string& Text, const TRect* Clip);
 
   TBitmap* FTarget;
   TPen FPen;

@@ -441,6 +441,24 @@ TEST(Bitmap, MalformedFilesAreRefusedByName) {
   }
 }
 
+TEST(Bitmap, RandomlySpoiledHeadersLoadOrThrowNeverCrash) {
+  // Run under the address sanitizer this proves no read beyond the data.
+  const std::vector<uint8_t> good = Pattern(5, 3)->SaveToBytes24();
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<uint8_t> f = good;
+    for (int n = next() % 4 + 1; n > 0; --n) f[next() % 58] = static_cast<uint8_t>(next() >> 24);
+    f.resize(next() % (f.size() + 1));
+    TBitmap b;
+    try {
+      b.LoadFromBytes(f.data(), f.size());
+      EXPECT_GT(b.Width() * b.Height(), 0);
+    } catch (const EInvalidGraphic&) {
+    }
+  }
+}
+
 // ---------------------------------------------------------------- pictures
 
 TEST(Picture, OnChangeFiresForLoadAssignAndGraphicChanges) {
@@ -529,6 +547,16 @@ TEST(Text, MsSansSerifEightPointCellIsThirteenPixels) {
   EXPECT_EQ(c.TextHeight("Ag"), 13);
   EXPECT_GT(c.TextWidth("Ag"), c.TextWidth("A"));
   EXPECT_EQ(c.TextExtent("Ag"), Point(c.TextWidth("Ag"), 13));
+  c.Font()->SetHeight(13);  // the same font asked for by its cell height
+  EXPECT_EQ(c.TextHeight("Ag"), 13);
+  // A positive height asks for the whole cell, in any face and size.
+  for (const char* face : {"Arial", "Verdana", "MS Sans Serif"}) {
+    c.Font()->SetName(face);
+    c.Font()->SetHeight(24);
+    EXPECT_NEAR(c.TextHeight("Ag"), 24, 1) << face;
+    c.Font()->SetHeight(-24);
+    EXPECT_GT(c.TextHeight("Ag"), 24) << face;
+  }
 }
 
 TEST(Text, DrawnOnlyInsideTheClipAndFourthByteKept) {

@@ -45,7 +45,13 @@ QString MapFontFamily(const std::string& Name) {
 
 QFont ToQFont(const TFont& Font) {
   QFont f;
+  const int h = Font.Height();
   QString family = MapFontFamily(Font.Name());
+  // The free MS Sans Serif face holds a single bitmap strike, the 8-point one
+  // (em 11, cell 13); it cannot grow, so other sizes take a scalable stand-in.
+  const bool strike = family == MsSansSerifFamily() && !family.isEmpty();
+  const bool strikeSize = h == 0 || (h <= -10 && h >= -12) || (h >= 12 && h <= 14);
+  if (strike && !strikeSize) family = QStringLiteral("Liberation Sans");
   f.setFamilies({family, QStringLiteral("DejaVu Sans")});
   // Text must look the same on every screen: no subpixel colour fringes, and
   // glyphs snapped to whole pixels as the original small fonts were.
@@ -56,12 +62,13 @@ QFont ToQFont(const TFont& Font) {
   f.setUnderline(Font.Style().Underline);
   f.setStrikeOut(Font.Style().StrikeOut);
 
-  int h = Font.Height();
   int px;
-  if (h < 0) {
-    // GDI's negative height is the em height, which is Qt's pixel size. The
-    // MS Sans Serif face carries one hand-tuned strike: at -11 (8 points) it
-    // gives a 13-pixel cell (ascent 11 + descent 2), as the original did.
+  if (strike && strikeSize) {
+    // Its strike gives a 13-pixel cell (ascent 11 + descent 2) with the line
+    // height 13 of the original 8-point face.
+    px = 11;
+  } else if (h < 0) {
+    // GDI's negative height is the em height, which is Qt's pixel size.
     px = -h;
   } else if (h > 0) {
     // A positive height names the whole cell: scale the em so that ascent plus
