@@ -376,6 +376,7 @@ TEST_F(PictogramTest, ClickTogglesAFreeJumperAndFiresOnClickOnce) {
     EXPECT_EQ(Sender, j);
     seen.push_back(j->Closed());
   }));
+  j->Invalidations = 0;
   j->Click();
   EXPECT_EQ(seen, std::vector<bool>{true});
   EXPECT_EQ(j->Invalidations, 1);
@@ -656,6 +657,7 @@ TEST_F(PictogramTest, BankWritersRepaintOnlyOnChange) {
                                                     [&] { bank->SetLeftToRight(false); },
                                                     [&] { bank->SetNumSwitches(7); },
                                                     [&] { bank->SetOrientation(otUp); }};
+  bank->Invalidations = 0;
   for (auto& write : same) write();
   EXPECT_EQ(bank->Invalidations, 0);
   bank->SetSwitchColor(clRed);
