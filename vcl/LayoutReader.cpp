@@ -103,12 +103,13 @@ class TReader {
   [[noreturn]] void Fail(int Line, const std::string& Msg) const;
   [[noreturn]] void InvalidValue(int Line, const TPropInfo& P) const;
 
-  // Runs a call into the object model; its Exception becomes a read error.
+  // Runs a call into the object model; what it throws becomes a read error
+  // that names the line.
   template <class F>
   void Guard(int Line, const std::string& What, F&& Fn) const {
     try {
       Fn();
-    } catch (const Exception& e) {
+    } catch (const std::exception& e) {
       Fail(Line, What + ": " + e.what());
     }
   }
@@ -575,6 +576,7 @@ void TReader::Resolve(const TFixup& F) {
 }  // namespace
 
 void ReadLayout(TComponent* Root, std::string_view Text, std::string_view SourceName) {
+  if (!Root) throw EReadError("no object to read the layout into");
   TReader reader(Root, Text, SourceName);
   try {
     reader.Read();
