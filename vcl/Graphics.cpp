@@ -489,17 +489,21 @@ struct TCanvas::TTextCache {
   std::string Name;
   int Height = 0;
   TFontStyles Style;
-  std::shared_ptr<const TQtFontEntry> Entry;
+  // Weak: the font cache owns the Qt fonts and lets them go before Qt ends,
+  // even while a canvas still lives.
+  std::weak_ptr<const TQtFontEntry> Entry;
   std::vector<uint8_t> SavedX;  // the fourth pixel bytes under a text, which Qt overwrites
 
-  const TQtFontEntry& For(const TFont& F) {
-    if (!Entry || F.Height() != Height || !(F.Style() == Style) || F.Name() != Name) {
-      Entry = FontEntryFor(F);
+  std::shared_ptr<const TQtFontEntry> For(const TFont& F) {
+    std::shared_ptr<const TQtFontEntry> e = Entry.lock();
+    if (!e || F.Height() != Height || !(F.Style() == Style) || F.Name() != Name) {
+      e = FontEntryFor(F);
+      Entry = e;
       Name = F.Name();
       Height = F.Height();
       Style = F.Style();
     }
-    return *Entry;
+    return e;
   }
 };
 
@@ -811,10 +815,10 @@ void TCanvas::LineTo(int X, int Y) {
 // ---------------------------------------------------------------- text
 
 int TCanvas::TextWidth(const std::string& Text) {
-  return FText->For(FFont).Metrics.horizontalAdvance(QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())));
+  return FText->For(FFont)->Metrics.horizontalAdvance(QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())));
 }
 
-int TCanvas::TextHeight(const std::string&) { return FText->For(FFont).Height; }
+int TCanvas::TextHeight(const std::string&) { return FText->For(FFont)->Height; }
 
 TPoint TCanvas::TextExtent(const std::string& Text) { return {TextWidth(Text), TextHeight(Text)}; }
 
@@ -831,7 +835,8 @@ void TCanvas::TextRect(const TRect& R, int X, int Y, const std::string& Text) {
 }
 
 int TCanvas::DrawText(int X, int Y, const std::string& Text, const TRect* Clip) {
-  const TQtFontEntry& font = FText->For(FFont);
+  const std::shared_ptr<const TQtFontEntry> entry = FText->For(FFont);
+  const TQtFontEntry& font = *entry;
   const QString text = QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
   const int width = font.Metrics.horizontalAdvance(text);
   TRect clip = DeviceClip();
