@@ -5,10 +5,14 @@
 #include <cstdlib>
 
 #include "Forms.h"
+#include "Registry.h"
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   ::testing::InitGoogleTest(&argc, argv);
   Application->Initialize();
-  return RUN_ALL_TESTS();
+  RegisterStandardClasses();
+  const int result = RUN_ALL_TESTS();
+  DoneApplication();
+  return result;
 }

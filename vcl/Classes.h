@@ -179,6 +179,12 @@ class TComponent : public TPersistent {
   void FreeNotification(TComponent* AComponent);
   void RemoveFreeNotification(TComponent* AComponent);
 
+  // Where a layout editor placed a non-visual component; no effect at run time.
+  int DesignLeft() const { return FDesignLeft; }
+  void SetDesignLeft(int Value) { FDesignLeft = Value; }
+  int DesignTop() const { return FDesignTop; }
+  void SetDesignTop(int Value) { FDesignTop = Value; }
+
   // A weak token: alive() stays true exactly as long as this component.
   std::weak_ptr<void> WeakRef() const { return FAlive; }
 
@@ -198,6 +204,7 @@ class TComponent : public TPersistent {
   std::vector<TComponent*> FComponents;
   std::vector<TComponent*> FFreeNotifies;
   TComponentState FComponentState = 0;
+  int FDesignLeft = 0, FDesignTop = 0;
   std::shared_ptr<void> FAlive;
 };
 

@@ -444,12 +444,19 @@ void TWinControl::HandleNeeded() {
   if (FBackend) return;
   if (FParent) FParent->HandleNeeded();
   FBackend = CreateBackend();
+  // Windowed children get their widgets with their parent's.
+  auto copy = FControls;
+  for (TControl* c : copy)
+    if (auto* w = dynamic_cast<TWinControl*>(c)) w->HandleNeeded();
 }
 
 std::unique_ptr<TWinBackend> TWinControl::CreateBackend() { return vclqt::CreateCustomBackend(this); }
 
 void TWinControl::ParentChanged() {
-  if (FBackend) FBackend->ParentChanged();
+  if (FBackend)
+    FBackend->ParentChanged();
+  else if (Parent() && Parent()->HandleAllocated())
+    HandleNeeded();
 }
 
 void TWinControl::BoundsChanged(const TRect& Old) {

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "StdCtrls.h"
+#include "Windows.h"
 #include "qt/Backend.h"
 
 TApplication* Application = new TApplication(nullptr);

@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QTimerEvent>
 #include <QCoreApplication>
 

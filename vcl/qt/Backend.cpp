@@ -220,8 +220,18 @@ void TWinBackend::ParentChanged() {
 
 void TWinBackend::BoundsChanged() {
   FSyncing = true;
-  Outer()->setGeometry(FControl->Left(), FControl->Top(), FControl->Width(), FControl->Height());
+  QWidget* outer = Outer();
+  outer->setGeometry(FControl->Left(), FControl->Top(), FControl->Width(), FControl->Height());
   FSyncing = false;
+  // A move may come from the control's own paint (a panel that centres
+  // itself); the pixels Qt carries along are not finished, so paint afresh.
+  QPointer<QWidget> guard(outer);
+  QMetaObject::invokeMethod(
+      outer,
+      [guard] {
+        if (guard) guard->update();
+      },
+      Qt::QueuedConnection);
 }
 
 void TWinBackend::VisibleChanged() {

@@ -1,0 +1,83 @@
+#include "InputSim.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QWidget>
+
+#include "qt/Backend.h"
+#include "qt/MenuBackend.h"
+
+namespace sim {
+
+namespace {
+QWidget* Surface(TWinControl* Window) {
+  Window->HandleNeeded();
+  return Window->Backend()->Client();
+}
+QWidget* FocusTarget(TWinControl* Window) {
+  QWidget* w = QApplication::focusWidget();
+  return w ? w : Surface(Window);
+}
+}  // namespace
+
+void Process(int Milliseconds) {
+  QElapsedTimer t;
+  t.start();
+  do {
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  } while (t.elapsed() < Milliseconds);
+  QApplication::processEvents();
+}
+
+void MoveTo(TWinControl* Window, int X, int Y) {
+  QWidget* w = Surface(Window);
+  QCursor::setPos(w->mapToGlobal(QPoint(X, Y)));
+  QTest::mouseMove(w, QPoint(X, Y));
+  Process();
+}
+
+void ClickAt(TWinControl* Window, int X, int Y) {
+  QWidget* w = Surface(Window);
+  QCursor::setPos(w->mapToGlobal(QPoint(X, Y)));
+  QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(X, Y));
+  Process();
+}
+
+void Type(TWinControl* Window, const std::string& Text) {
+  for (char c : Text) QTest::keyClick(FocusTarget(Window), c);
+  Process();
+}
+
+void KeyEnter(TWinControl* Window) {
+  QTest::keyClick(FocusTarget(Window), Qt::Key_Return);
+  Process();
+}
+
+void KeyEscape(TWinControl* Window) {
+  QTest::keyClick(FocusTarget(Window), Qt::Key_Escape);
+  Process();
+}
+
+void Choose(TMenuItem* Item) {
+  auto* menu = dynamic_cast<TMainMenu*>(Item->GetParentMenu());
+  if (!menu || !menu->Backend()) return;
+  if (QAction* a = menu->Backend()->ActionOf(Item)) a->trigger();
+  Process();
+}
+
+void CloseBox(TWinControl* Form) {
+  Form->HandleNeeded();
+  Form->Backend()->Outer()->close();
+  Process();
+}
+
+void PaintNow(TWinControl* Window) {
+  Surface(Window)->repaint();
+  Process();
+}
+
+}  // namespace sim

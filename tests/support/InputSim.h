@@ -1,0 +1,29 @@
+// Drives the program through Qt's real event path, as a user would: pointer
+// moves, clicks and keys enter where the toolkit delivers them.
+#pragma once
+
+#include <string>
+
+#include "Controls.h"
+#include "Menus.h"
+
+namespace sim {
+
+// Handles pending events (paints, posted calls, timers that are due).
+void Process(int Milliseconds = 0);
+// The pointer moves to a client point of a windowed control.
+void MoveTo(TWinControl* Window, int X, int Y);
+// A left click at a client point of a windowed control.
+void ClickAt(TWinControl* Window, int X, int Y);
+// Characters typed into the control that has the focus in Window's window.
+void Type(TWinControl* Window, const std::string& Text);
+void KeyEnter(TWinControl* Window);
+void KeyEscape(TWinControl* Window);
+// Chooses a menu entry as the menu bar would.
+void Choose(TMenuItem* Item);
+// Closes a form through its window's close box.
+void CloseBox(TWinControl* Form);
+// Paints a windowed control now, as the window system would.
+void PaintNow(TWinControl* Window);
+
+}  // namespace sim

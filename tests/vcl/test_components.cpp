@@ -1,0 +1,333 @@
+// The layer's rules that the product relies on: ownership, parents, the
+// message path, pointer tracking, focus, closing and the exception report.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ExtCtrls.h"
+#include "Forms.h"
+#include "InputSim.h"
+#include "StdCtrls.h"
+
+namespace {
+
+std::vector<std::string> gLog;
+
+class TLogged : public TComponent {
+  VCL_CLASS(TLogged)
+ public:
+  TLogged(TComponent* Owner, const std::string& N) : TComponent(Owner) { SetName(N); }
+  ~TLogged() override { gLog.push_back(Name()); }
+};
+
+class TLoggedPanel : public TCustomPanel {
+  VCL_CLASS(TLoggedPanel)
+ public:
+  TLoggedPanel(TComponent* Owner, const std::string& N) : TCustomPanel(Owner) { SetName(N); }
+  ~TLoggedPanel() override { gLog.push_back(Name()); }
+};
+
+// A window-less control that records the notifications it receives.
+class TProbe : public TGraphicControl {
+  VCL_CLASS(TProbe)
+ public:
+  explicit TProbe(TComponent* Owner) : TGraphicControl(Owner) { SetBounds(0, 0, 20, 20); }
+  void WndProc(TMessage& M) override {
+    if (M.Msg == CM_MOUSEENTER) Log.push_back("enter " + Name());
+    if (M.Msg == CM_MOUSELEAVE) Log.push_back("leave " + Name());
+    if (M.Msg == WM_USER + 1) {
+      M.Result = 42;
+      return;
+    }
+    TGraphicControl::WndProc(M);
+  }
+  std::vector<std::string> Log;
+};
+
+class TProbeForm : public TForm {
+  VCL_CLASS(TProbeForm)
+ public:
+  explicit TProbeForm(TComponent* Owner) : TForm(Owner) {}
+  void WndProc(TMessage& M) override {
+    if (M.Msg == WM_ACTIVATE) Activations.push_back(M.WParam);
+    if (M.Msg == CM_MOUSELEAVE) Leaves.push_back(reinterpret_cast<TControl*>(M.LParam));
+    TForm::WndProc(M);
+  }
+  std::vector<uintptr_t> Activations;
+  std::vector<TControl*> Leaves;
+};
+
+struct Responder {
+  std::vector<std::string> Texts;
+  Responder() {
+    Application->SetMessageBoxResponder([this](const std::string& T, const std::string&, uint32_t) {
+      Texts.push_back(T);
+      return 1;
+    });
+  }
+  ~Responder() { Application->SetMessageBoxResponder(nullptr); }
+};
+
+}  // namespace
+
+TEST(Ownership, OwnerDestroysWhatItOwnsLastFirstAndListsForgetTheDestroyed) {
+  gLog.clear();
+  auto* root = new TLogged(nullptr, "Root");
+  auto* a = new TLogged(root, "A");
+  new TLogged(root, "B");
+  new TLogged(a, "A1");
+  ASSERT_EQ(root->ComponentCount(), 2);
+  delete a;  // leaves its owner's list, taking what it owns along
+  // Each logs as its destructor starts, before what it owns goes.
+  EXPECT_EQ(gLog, (std::vector<std::string>{"A", "A1"}));
+  EXPECT_EQ(root->ComponentCount(), 1);
+  EXPECT_EQ(root->FindComponent("a"), nullptr);
+  gLog.clear();
+  delete root;
+  EXPECT_EQ(gLog, (std::vector<std::string>{"Root", "B"}));
+}
+
+TEST(Ownership, WindowDestroysChildrenOwnedElsewhereExactlyOnce) {
+  // A panel owned by one component but living inside a window owned by another,
+  // as an option panel does inside its popup.
+  gLog.clear();
+  auto* mainOwner = new TLogged(nullptr, "Main");
+  auto* other = new TLogged(mainOwner, "Other");
+  auto* window = new TLoggedPanel(other, "Window");
+  auto* panel = new TLoggedPanel(mainOwner, "Panel");
+  auto* label = new TLabel(mainOwner);
+  label->SetParent(panel);
+  panel->SetParent(window);
+  delete other;  // Window goes with Other and takes Panel and the label along
+  EXPECT_EQ(gLog, (std::vector<std::string>{"Other", "Window", "Panel"}));
+  EXPECT_EQ(mainOwner->ComponentCount(), 0);
+  delete mainOwner;
+}
+
+TEST(Ownership, NamesAreIdentifiersUniqueWithinTheOwner) {
+  TComponent owner(nullptr);
+  auto* a = new TComponent(&owner);
+  a->SetName("Exit2");
+  auto* b = new TComponent(&owner);
+  EXPECT_THROW(b->SetName("EXIT2"), EComponentError);
+  EXPECT_THROW(b->SetName("2Exit"), EComponentError);
+  EXPECT_THROW(b->SetName("Ex it"), EComponentError);
+  b->SetName("_Exit3");
+  EXPECT_EQ(owner.FindComponent("_exit3"), b);
+}
+
+TEST(Events, ClearedAndCopiedAsAWhole) {
+  TComponent target(nullptr);
+  int calls = 0;
+  TNotifyEvent e(&target, [&](TObject* Sender) { calls += Sender == &target ? 1 : 100; });
+  TNotifyEvent copy = e;
+  EXPECT_TRUE(copy.Assigned());
+  EXPECT_EQ(copy.Object(), &target);
+  copy(&target);
+  e.Clear();
+  EXPECT_FALSE(e.Assigned());
+  EXPECT_EQ(e.Object(), nullptr);
+  EXPECT_TRUE(copy.Assigned());
+  EXPECT_EQ(calls, 1);
+}
+
+TEST(Children, OrderBringToFrontAndHitTesting) {
+  TCustomPanel parent(nullptr);
+  parent.SetBounds(0, 0, 100, 100);
+  auto* a = new TProbe(&parent);
+  auto* b = new TProbe(&parent);
+  a->SetName("A");
+  b->SetName("B");
+  a->SetParent(&parent);
+  b->SetParent(&parent);
+  b->SetBounds(10, 10, 20, 20);
+  a->SetBounds(15, 15, 20, 20);
+  EXPECT_EQ(parent.ControlAtPos({16, 16}), b);  // the later child lies on top
+  a->BringToFront();
+  EXPECT_EQ(parent.Controls(1), a);
+  EXPECT_EQ(parent.ControlAtPos({16, 16}), a);
+  EXPECT_EQ(parent.ControlAtPos({34, 34}), a);
+  EXPECT_EQ(parent.ControlAtPos({35, 35}), nullptr);  // right and bottom edges are outside
+  a->Hide();
+  EXPECT_EQ(parent.ControlAtPos({16, 16}), b);
+  delete b;
+  EXPECT_EQ(parent.ControlCount(), 1);
+}
+
+TEST(Messages, PerformReturnsTheResultAndPointerNotesReachTheParent) {
+  TProbeForm form(nullptr);
+  auto* probe = new TProbe(&form);
+  probe->SetParent(&form);
+  EXPECT_EQ(probe->Perform(WM_USER + 1, 0, 0), 42);
+  // The probe passes a leave on to its parent, naming itself.
+  TMessage leave{CM_MOUSELEAVE, 0, 0, 0};
+  probe->TGraphicControl::WndProc(leave);
+  ASSERT_EQ(form.Leaves.size(), 1u);
+  EXPECT_EQ(form.Leaves[0], probe);
+}
+
+TEST(Anchors, FollowTheParentsClientSize) {
+  TCustomPanel parent(nullptr);
+  parent.SetBounds(0, 0, 200, 100);
+  struct Case {
+    TAnchors Anchors;
+    TRect Expected;
+  } cases[] = {
+      {akLeft | akTop, Rect(10, 10, 60, 40)},
+      {akLeft | akTop | akRight | akBottom, Rect(10, 10, 160, 90)},
+      {akRight | akBottom, Rect(110, 60, 160, 90)},
+      {akBottom, Rect(60, 60, 110, 90)},  // neither side: stays centred
+  };
+  for (const auto& c : cases) {
+    TCustomPanel host(nullptr);
+    host.SetBounds(0, 0, 200, 100);
+    auto* child = new TProbe(&host);
+    child->SetParent(&host);
+    child->SetBounds(10, 10, 50, 30);
+    child->SetAnchors(c.Anchors);
+    host.SetBounds(0, 0, 300, 150);
+    EXPECT_EQ(child->BoundsRect(), c.Expected) << int(c.Anchors);
+  }
+}
+
+TEST(Align, TopThenClientFillTheRest) {
+  TCustomPanel host(nullptr);
+  host.SetBounds(0, 0, 200, 100);
+  auto* top = new TProbe(&host);
+  auto* client = new TProbe(&host);
+  top->SetParent(&host);
+  client->SetParent(&host);
+  top->SetHeight(30);
+  top->SetAlign(alTop);
+  client->SetAlign(alClient);
+  EXPECT_EQ(top->BoundsRect(), Rect(0, 0, 200, 30));
+  EXPECT_EQ(client->BoundsRect(), Rect(0, 30, 200, 100));
+  host.SetBounds(0, 0, 300, 120);
+  EXPECT_EQ(client->BoundsRect(), Rect(0, 30, 300, 120));
+}
+
+TEST(Forms, CloseHidesFreesOrStaysByTheAction) {
+  struct Case {
+    TCloseAction Action;
+    bool Visible;
+    bool Exists;
+  } cases[] = {{caHide, false, true}, {caNone, true, true}, {caFree, false, false}};
+  for (const auto& c : cases) {
+    auto* form = new TForm(Application);
+    auto alive = form->WeakRef();
+    form->SetOnClose(TCloseEvent(form, [&](TObject*, TCloseAction& A) { A = c.Action; }));
+    form->Show();
+    form->Close();
+    sim::Process();
+    ASSERT_EQ(!alive.expired(), c.Exists) << int(c.Action);
+    if (c.Exists) {
+      EXPECT_EQ(form->Visible(), c.Visible);
+      delete form;
+    }
+  }
+}
+
+TEST(Forms, CloseBoxRunsCloseAndActivationReachesWndProc) {
+  auto* form = new TProbeForm(Application);
+  int closes = 0;
+  form->SetOnClose(TCloseEvent(form, [&](TObject*, TCloseAction&) { ++closes; }));
+  int activations = 0;
+  form->SetOnActivate(TNotifyEvent(form, [&](TObject*) { ++activations; }));
+  form->Show();
+  sim::Process(50);
+  EXPECT_TRUE(form->Active());
+  EXPECT_EQ(activations, 1);
+  ASSERT_FALSE(form->Activations.empty());
+  EXPECT_NE(form->Activations.back(), WA_INACTIVE);
+  sim::CloseBox(form);
+  EXPECT_EQ(closes, 1);
+  EXPECT_FALSE(form->Visible());
+  delete form;
+}
+
+TEST(Guard, AnExceptionInAHandlerIsReportedAndTheProgramGoesOn) {
+  Responder responder;
+  auto* form = new TForm(Application);
+  form->SetBounds(0, 0, 200, 150);
+  auto* probe = new TProbe(form);
+  probe->SetParent(form);
+  int clicks = 0;
+  probe->SetOnClick(TNotifyEvent(probe, [&](TObject*) {
+    if (++clicks == 1) throw EInvalidOperation("Something went wrong");
+  }));
+  form->Show();
+  sim::Process();
+  sim::ClickAt(form, 5, 5);
+  ASSERT_EQ(responder.Texts.size(), 1u);
+  EXPECT_EQ(responder.Texts[0], "Something went wrong.");
+  sim::ClickAt(form, 5, 5);  // the next click still arrives
+  EXPECT_EQ(clicks, 2);
+  EXPECT_EQ(responder.Texts.size(), 1u);
+  delete form;
+}
+
+TEST(Guard, AHandlerMayDestroyTheControlItRunsOn) {
+  auto* form = new TForm(Application);
+  form->SetBounds(0, 0, 200, 150);
+  auto* probe = new TProbe(form);
+  probe->SetParent(form);
+  probe->SetOnClick(TNotifyEvent(probe, [&](TObject*) { delete probe; }));
+  form->Show();
+  sim::Process();
+  sim::ClickAt(form, 5, 5);
+  EXPECT_EQ(form->ControlCount(), 0);
+  delete form;
+}
+
+TEST(Pointer, EnterAndLeaveFollowTheWindowlessControlUnderThePointer) {
+  auto* form = new TProbeForm(Application);
+  form->SetBounds(0, 0, 200, 150);
+  auto* a = new TProbe(form);
+  a->SetName("A");
+  a->SetParent(form);
+  a->SetBounds(10, 10, 20, 20);
+  auto* b = new TProbe(form);
+  b->SetName("B");
+  b->SetParent(form);
+  b->SetBounds(50, 10, 20, 20);
+  form->Show();
+  sim::Process();
+  sim::MoveTo(form, 100, 100);
+  sim::MoveTo(form, 15, 15);
+  sim::MoveTo(form, 16, 16);  // moving within A says nothing new
+  sim::MoveTo(form, 55, 15);
+  EXPECT_EQ(a->Log, (std::vector<std::string>{"enter A", "leave A"}));
+  EXPECT_EQ(b->Log, (std::vector<std::string>{"enter B"}));
+  delete form;
+}
+
+TEST(Focus, EnterAndExitRunBelowTheCommonAncestor) {
+  auto* form = new TForm(Application);
+  form->SetBounds(0, 0, 300, 200);
+  std::vector<std::string> log;
+  auto make = [&](TWinControl* parent, const std::string& name, int left) {
+    auto* p = new TPanel(form);
+    p->SetName(name);
+    p->SetParent(parent);
+    p->SetBounds(left, 0, 100, 100);
+    p->SetOnEnter(TNotifyEvent(p, [&log, name](TObject*) { log.push_back("enter " + name); }));
+    p->SetOnExit(TNotifyEvent(p, [&log, name](TObject*) { log.push_back("exit " + name); }));
+    return p;
+  };
+  TPanel* left = make(form, "Left", 0);
+  TPanel* right = make(form, "Right", 150);
+  auto* b1 = new TButton(form);
+  b1->SetParent(left);
+  auto* b2 = new TButton(form);
+  b2->SetParent(right);
+  form->Show();
+  sim::Process(50);
+  b1->SetFocus();
+  sim::Process();
+  b2->SetFocus();
+  sim::Process();
+  EXPECT_EQ(log, (std::vector<std::string>{"enter Left", "exit Left", "enter Right"}));
+  delete form;
+}
