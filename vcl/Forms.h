@@ -188,8 +188,14 @@ class TApplication : public TComponent {
   const std::string& Title() const { return FTitle; }
   void SetTitle(const std::string& Value) { FTitle = Value; }
 
+  // Raised once for each form, when its window and every visible surface in it
+  // have painted for the first time; Sender is the form.
+  const TNotifyEvent& OnFirstPaint() const { return FOnFirstPaint; }
+  void SetOnFirstPaint(const TNotifyEvent& Value) { FOnFirstPaint = Value; }
+
  private:
   TCustomForm* FMainForm = nullptr;
+  TNotifyEvent FOnFirstPaint;
   bool FTerminated = false;
   bool FInReport = false;
   TResponder FResponder;

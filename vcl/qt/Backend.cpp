@@ -279,6 +279,22 @@ SurfaceWidget::SurfaceWidget(TWinControl* Control, QWidget* Parent) : QWidget(Pa
   setFocusPolicy(Qt::ClickFocus);
 }
 
+// Raises the application's OnFirstPaint for the form of window Top once every
+// visible, unobscured surface in that window has painted.
+static void ReportFirstPaint(QWidget* Top) {
+  static const char* const kReported = "vclFirstPaintReported";
+  if (Top->property(kReported).toBool()) return;
+  auto* form = dynamic_cast<TCustomForm*>(ControlOf(Top));
+  if (!form) return;
+  for (QWidget* w : Top->findChildren<QWidget*>()) {
+    auto* surface = dynamic_cast<SurfaceWidget*>(w);
+    if (!surface || surface->window() != Top || surface->Painted()) continue;
+    if (surface->isVisible() && !surface->visibleRegion().isEmpty()) return;
+  }
+  Top->setProperty(kReported, true);
+  GuardedCall([&] { Application->OnFirstPaint()(form); });
+}
+
 void SurfaceWidget::paintEvent(QPaintEvent*) {
   const int w = width(), h = height();
   if (w <= 0 || h <= 0) return;
@@ -303,6 +319,11 @@ void SurfaceWidget::paintEvent(QPaintEvent*) {
   QImage image(reinterpret_cast<const uchar*>(FBacking.ScanLine(0)), w, h, w * 4, QImage::Format_RGB32);
   QPainter painter(this);
   painter.drawImage(0, 0, image);
+  painter.end();
+  if (!FPainted) {
+    FPainted = true;
+    if (Application && Application->OnFirstPaint()) ReportFirstPaint(window());
+  }
 }
 
 TControl* SurfaceWidget::Target(const QPoint& P) const {

@@ -55,6 +55,8 @@ class SurfaceWidget : public QWidget {
  public:
   SurfaceWidget(TWinControl* Control, QWidget* Parent);
   TWinControl* Control() const { return FControl; }
+  // Has reached the screen at least once.
+  bool Painted() const { return FPainted; }
 
  protected:
   void paintEvent(QPaintEvent* E) override;
@@ -73,6 +75,7 @@ class SurfaceWidget : public QWidget {
   TControl* FCaptured = nullptr;
   std::weak_ptr<void> FCapturedAlive;
   bool FPaintFailed = false;
+  bool FPainted = false;
 };
 
 std::unique_ptr<TWinBackend> CreateCustomBackend(TWinControl* Control);
