@@ -13,4 +13,20 @@ void RegisterSetupCtrls() {
       .Object("Picture", &TBoardImage::Picture)
       .Prop("Stretch", &TBoardImage::Stretch, &TBoardImage::SetStretch)
       .Prop("Transparent", &TBoardImage::Transparent, &TBoardImage::SetTransparent);
+
+  const std::initializer_list<const char*> orientations = {"otUp", "otDown", "otLeft", "otRight"};
+  RegisterClass<TPictogram, TGraphicControl>("TPictogram")
+      .Enum("Orientation", &TPictogram::Orientation, &TPictogram::SetOrientation, orientations);
+  RegisterClass<TTwoJumper, TPictogram>("TTwoJumper")
+      .Prop("Closed", &TTwoJumper::Closed, &TTwoJumper::SetClosed)
+      .Color("BaseColor", &TTwoJumper::BaseColor, &TTwoJumper::SetBaseColor)
+      .Color("PinColor", &TTwoJumper::PinColor, &TTwoJumper::SetPinColor)
+      .Color("JumperColor", &TTwoJumper::JumperColor, &TTwoJumper::SetJumperColor)
+      .Enum("BorderStyle", &TTwoJumper::BorderStyle, &TTwoJumper::SetBorderStyle, {"bsNone", "bsSingle"});
+  RegisterClass<TBaseAddress, TPictogram>("TBaseAddress")
+      .Color("SwitchColor", &TBaseAddress::SwitchColor, &TBaseAddress::SetSwitchColor)
+      .Prop("OnIsOne", &TBaseAddress::OnIsOne, &TBaseAddress::SetOnIsOne)
+      .Prop("LeftToRight", &TBaseAddress::LeftToRight, &TBaseAddress::SetLeftToRight)
+      .Prop("NumSwitches", &TBaseAddress::NumSwitches, &TBaseAddress::SetNumSwitches)
+      .Prop("BaseAddressStr", &TBaseAddress::BaseAddressStr, &TBaseAddress::SetBaseAddressStr);
 }

@@ -2,7 +2,9 @@
 // option panels, the hardware pictograms and the product supporter.
 #pragma once
 
+#include "BaseAddress.h"
 #include "BoardImage.h"
+#include "TwoJumper.h"
 
 // Makes the setup controls known to the stored-layout reader.
 void RegisterSetupCtrls();

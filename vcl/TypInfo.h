@@ -165,7 +165,7 @@ class OrdAccess final : public TPropAccess {
   void SetOrd(TPersistent* Obj, int64_t Value) const override {
     auto* c = As<typename Writer<WM>::Class>(Obj);
     if constexpr (std::is_integral_v<V> || std::is_enum_v<V>)
-      (c->*FWrite)(static_cast<V>(Value));
+      (c->*FWrite)(static_cast<typename Writer<WM>::Value>(static_cast<V>(Value)));
     else
       (c->*FWrite)(TSetConv<V>::FromBits(static_cast<uint32_t>(Value)));
   }
@@ -441,7 +441,10 @@ class TClassBuilder {
     using namespace TypInfoDetail;
     static_assert(std::is_base_of_v<typename Reader<RM>::Class, T> && std::is_base_of_v<typename Writer<WM>::Class, T>,
                   "member of an unrelated class");
-    static_assert(std::is_same_v<typename Reader<RM>::Value, typename Writer<WM>::Value>,
+    using V = typename Reader<RM>::Value;
+    using W = typename Writer<WM>::Value;
+    // A writer may take a wider integer than its reader gives, to clamp it.
+    static_assert(std::is_same_v<V, W> || (std::is_integral_v<V> && std::is_integral_v<W>),
                   "reader and writer of a property disagree on its type");
   }
   TPropInfo& Add(const char* Name, TPropKind Kind, std::unique_ptr<const TPropAccess> Access) {

@@ -1,0 +1,186 @@
+// The main window as the program builds it from its stored layout.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "InputSim.h"
+#include "LayoutReader.h"
+#include "template.h"
+#include "Windows.h"
+
+extern "C" const uint8_t settings_layout_begin[];
+extern "C" const uint8_t settings_layout_end[];
+extern "C" const uint8_t settings_board_begin[];
+extern "C" const uint8_t settings_board_end[];
+
+namespace {
+
+class MainWindow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    RegisterSetupCtrls();
+    TMainForm::Register();
+  }
+  void SetUp() override { RegisterSettingsResources(); }
+  void TearDown() override {
+    delete Form;
+    MainForm = nullptr;
+    Application->SetMainForm(nullptr);
+    Application->SetMessageBoxResponder(nullptr);
+    RegisterSettingsResources();
+  }
+  void Create() {
+    Form = new TMainForm(Application);
+    Application->SetMainForm(Form);
+    MainForm = Form;
+  }
+  static std::string Layout() {
+    return std::string(reinterpret_cast<const char*>(settings_layout_begin),
+                       static_cast<size_t>(settings_layout_end - settings_layout_begin));
+  }
+  // Reads the main window from a changed copy of its layout; returns the error.
+  std::string CreateFrom(const std::string& Text) {
+    static std::string keep;
+    keep = Text;
+    RegisterResource("TMAINFORM", reinterpret_cast<const uint8_t*>(keep.data()), keep.size());
+    try {
+      Create();
+    } catch (const EReadError& e) {
+      return e.what();
+    }
+    return "";
+  }
+  TMainForm* Form = nullptr;
+};
+
+std::string Replace(std::string S, const std::string& From, const std::string& To) {
+  const size_t at = S.find(From);
+  if (at != std::string::npos) S.replace(at, From.size(), To);
+  return S;
+}
+
+}  // namespace
+
+TEST_F(MainWindow, LayoutGivesTheWindowItsObjectsAndValues) {
+  Create();
+  EXPECT_EQ(Form->Caption(), "Setup");
+  EXPECT_EQ(Form->Color(), clWhite);
+  EXPECT_EQ(Form->Font()->Name(), "MS Sans Serif");
+  EXPECT_EQ(Form->Font()->Height(), -11);
+  EXPECT_EQ(Form->WindowState(), wsMaximized);
+  EXPECT_EQ(Form->Position(), poScreenCenter);
+  ASSERT_NE(Form->BoardImage1, nullptr);
+  EXPECT_EQ(Form->BoardImage1->BoundsRect(), Bounds(166, 122, 600, 362));
+  EXPECT_EQ(Form->BoardImage1->Menu(), Form->MainMenu1);
+  EXPECT_TRUE(Form->BoardImage1->Stretch());
+  EXPECT_FALSE(Form->BoardImage1->AutoSize());
+  EXPECT_EQ(Form->BoardImage1->Picture()->Width(), 600);
+  EXPECT_EQ(Form->BoardImage1->Picture()->Height(), 362);
+  EXPECT_EQ(Form->Menu(), Form->MainMenu1);
+  ASSERT_NE(Form->MainMenu1, nullptr);
+  std::vector<std::string> captions;
+  for (int i = 0; i < Form->MainMenu1->Items()->Count(); ++i) {
+    TMenuItem* top = Form->MainMenu1->Items()->Items(i);
+    captions.push_back(top->Caption());
+    for (int j = 0; j < top->Count(); ++j) captions.push_back("  " + top->Items(j)->Caption());
+  }
+  EXPECT_EQ(captions, (std::vector<std::string>{"&File", "  &Exit", "&Help", "  H&ow to use this program",
+                                                "  &Technical Support"}));
+  EXPECT_EQ(Form->Exit2->Parent(), Form->File1);
+  EXPECT_EQ(Form->FindComponent("TechnicalSupport1"), Form->TechnicalSupport1);
+}
+
+TEST_F(MainWindow, StartsMaximisedWithTheCardCentred) {
+  Create();
+  Form->Show();
+  sim::Process(50);
+  EXPECT_EQ(Form->Width(), Screen->Width());
+  EXPECT_EQ(Form->Height(), Screen->Height());
+  sim::PaintNow(Form->BoardImage1);
+  EXPECT_EQ(Form->BoardImage1->LayoutLeft, 166);
+  EXPECT_EQ(Form->BoardImage1->LayoutTop, 122);
+  EXPECT_EQ(Form->BoardImage1->Left(), (Form->Width() - 600) / 2);
+  EXPECT_EQ(Form->BoardImage1->Top(), (Form->Height() - 362) / 2);
+}
+
+TEST_F(MainWindow, FirstActivationClearsTheCallbackSoLaterOnesRunNothing) {
+  Create();
+  ASSERT_TRUE(Form->OnActivate().Assigned());
+  Form->Show();
+  sim::Process(50);
+  EXPECT_FALSE(Form->OnActivate().Assigned());
+  EXPECT_EQ(Form->OnActivate().Object(), nullptr);
+  // Away to another window and back: nothing is bound any more.
+  auto* other = new TForm(Application);
+  other->Show();
+  sim::Process(50);
+  Form->Show();
+  sim::Process(50);
+  EXPECT_FALSE(Form->OnActivate().Assigned());
+  delete other;
+}
+
+TEST_F(MainWindow, ExitAndTheCloseBoxEndTheMessageLoop) {
+  for (bool closeBox : {false, true}) {
+    Create();
+    bool ended = false, timedOut = false;
+    // Once the loop runs: the user's command, and a watchdog in case it does nothing.
+    HWND window = AllocateHWnd([&](TMessage& M) {
+      if (M.Msg != WM_TIMER) return;
+      KillTimer(window, M.WParam);
+      if (M.WParam == 1) {
+        if (closeBox)
+          sim::CloseBox(Form);
+        else
+          sim::Choose(Form->Exit2);
+      } else {
+        timedOut = true;
+        Application->Terminate();
+      }
+    });
+    SetTimer(window, 1, 100);
+    SetTimer(window, 2, 5000);
+    Application->Run();
+    ended = !timedOut;
+    DeallocateHWnd(window);
+    EXPECT_TRUE(ended) << (closeBox ? "close box" : "File, Exit");
+    delete Form;
+    Form = nullptr;
+  }
+}
+
+TEST_F(MainWindow, BrokenLayoutsNameTheLineAndTheFault) {
+  const std::string layout = Layout();
+  struct Case {
+    std::string Text;
+    std::string Fragment;
+  } cases[] = {
+      {Replace(layout, "object BoardImage1: TBoardImage", "object BoardImage1: TBoardImag"), "line 21"},
+      {Replace(layout, "Stretch = True", "Strech = True"), "line 28"},
+      {Replace(layout, "Width = 600", "Width = 'wide'"), "line 24"},
+      {Replace(layout, "    Menu = MainMenu1\n    AutoSize", "    Menu = MainMenu2\n    AutoSize"), "MainMenu2"},
+      {layout.substr(0, layout.rfind("end")), "end"},
+  };
+  for (const auto& c : cases) {
+    const std::string error = CreateFrom(c.Text);
+    EXPECT_NE(error.find(c.Fragment), std::string::npos) << error;
+    EXPECT_EQ(Form, nullptr);
+  }
+}
+
+TEST_F(MainWindow, TruncatedOrMalformedPictureIsAnErrorNotACrash) {
+  const size_t size = static_cast<size_t>(settings_board_end - settings_board_begin);
+  const std::vector<size_t> lengths = {0, 10, 53, 54, size / 2, size - 1};
+  for (size_t length : lengths) {
+    RegisterResource("board.bmp", settings_board_begin, length);
+    try {
+      Create();
+      ADD_FAILURE() << "a picture of " << length << " bytes was accepted";
+    } catch (const EReadError& e) {
+      EXPECT_NE(std::string(e.what()).find("line 29"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("Picture"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Form, nullptr);
+  }
+}
