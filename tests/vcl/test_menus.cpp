@@ -1,0 +1,83 @@
+// Menus on a real menu bar: structure, check marks and clicks.
+#include <gtest/gtest.h>
+
+#include "Forms.h"
+#include "InputSim.h"
+
+namespace {
+
+TMenuItem* Item(TComponent* Owner, TMenuItem* Parent, const std::string& Caption) {
+  auto* item = new TMenuItem(Owner);
+  item->SetCaption(Caption);
+  if (Parent) Parent->Add(item);
+  return item;
+}
+
+}  // namespace
+
+TEST(Menus, ClickRaisesOnClickAndNeverTogglesTheCheckMark) {
+  auto* form = new TForm(Application);
+  auto* menu = new TMainMenu(form);
+  TMenuItem* file = Item(form, menu->Items(), "&File");
+  TMenuItem* entry = Item(form, file, "&Entry");
+  form->SetMenu(menu);
+  form->Show();
+  sim::Process();
+  std::vector<bool> seen;
+  entry->SetOnClick(TNotifyEvent(entry, [&](TObject* Sender) { seen.push_back(static_cast<TMenuItem*>(Sender)->Checked()); }));
+  sim::Choose(entry);
+  EXPECT_FALSE(entry->Checked());
+  entry->SetChecked(true);
+  sim::Choose(entry);
+  EXPECT_TRUE(entry->Checked());
+  EXPECT_EQ(seen, (std::vector<bool>{false, true}));
+  delete form;
+}
+
+TEST(Menus, InsertAtAnIndexAndLeaveTheParentWhenDestroyed) {
+  auto* form = new TForm(Application);
+  auto* menu = new TMainMenu(form);
+  TMenuItem* file = Item(form, menu->Items(), "&File");
+  TMenuItem* help = Item(form, menu->Items(), "&Help");
+  form->SetMenu(menu);
+  form->Show();
+  auto* settings = new TMenuItem(form);
+  settings->SetCaption("&Settings");
+  menu->Items()->Insert(menu->Items()->IndexOf(help), settings);
+  Item(form, settings, "&Load");
+  sim::Process();
+  ASSERT_EQ(menu->Items()->Count(), 3);
+  EXPECT_EQ(menu->Items()->Items(1), settings);
+  EXPECT_EQ(settings->GetParentMenu(), menu);
+  EXPECT_THROW(file->Insert(0, settings), EInvalidOperation);  // already in the menu
+  delete settings;  // takes its entry along
+  EXPECT_EQ(menu->Items()->Count(), 2);
+  EXPECT_EQ(form->FindComponent("Load1"), nullptr);
+  int owned = form->ComponentCount();
+  EXPECT_EQ(owned, 3);  // menu, File, Help
+  delete form;
+}
+
+TEST(Guard, APaintThatThrowsIsReportedOnce) {
+  struct TBadPaint : public TGraphicControl {
+    using TGraphicControl::TGraphicControl;
+    void Paint() override { throw EInvalidOperation("Cannot draw"); }
+  };
+  int reports = 0;
+  Application->SetMessageBoxResponder([&](const std::string&, const std::string&, uint32_t) {
+    ++reports;
+    return 1;
+  });
+  auto* form = new TForm(Application);
+  auto* bad = new TBadPaint(form);
+  bad->SetParent(form);
+  bad->SetBounds(0, 0, 20, 20);
+  form->Show();
+  sim::PaintNow(form);
+  EXPECT_GE(reports, 1);
+  const int after = reports;
+  sim::Process(20);
+  EXPECT_EQ(reports, after);  // nothing repaints by itself after the report
+  Application->SetMessageBoxResponder(nullptr);
+  delete form;
+}
