@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# The real program, from outside: start it on a private Xvfb, check the screen
+# it shows, and end it with the keys a user would press.
+#   realwindow_test.sh SETTINGS BOARD_BMP OUTDIR
+set -uo pipefail
+
+settings=$1 board=$2 outdir=$3
+screen_w=1280 screen_h=1024
+pic_w=600 pic_h=362
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+for tool in Xvfb xdotool import convert compare; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+[[ -x $settings ]] || fail "no program at $settings"
+[[ -r $board ]] || fail "no board picture at $board"
+mkdir -p "$outdir"
+work=$(mktemp -d)
+xvfb_pid='' app_pid=''
+cleanup() {
+  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+# A free display number comes back through -displayfd. A black root (-br)
+# shows up in the screenshot wherever the window does not reach.
+Xvfb -displayfd 3 -screen 0 ${screen_w}x${screen_h}x24 -br -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [[ -s $work/display ]] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  sleep 0.05
+done
+[[ -s $work/display ]] || fail "Xvfb gave no display number"
+export DISPLAY=:$(head -n1 "$work/display")
+unset WAYLAND_DISPLAY
+echo "Xvfb on $DISPLAY"
+
+# Keep the pointer off the picture so that nothing reacts to it, but inside
+# the window, so that keys (focus follows the pointer without a manager) reach it.
+xdotool mousemove $((screen_w - 1)) $((screen_h - 1))
+
+QT_QPA_PLATFORM=xcb "$settings" >"$work/settings.log" 2>&1 &
+app_pid=$!
+
+wid=$(timeout 15 xdotool search --sync --onlyvisible --name '^Setup$' 2>/dev/null | head -n1)
+[[ -n $wid ]] || fail "no visible window named 'Setup' within 15 s; program output: $(cat "$work/settings.log")"
+
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+[[ $X == 0 && $Y == 0 && $WIDTH == "$screen_w" && $HEIGHT == "$screen_h" ]] ||
+  fail "window is ${WIDTH}x${HEIGHT} at $X,$Y; maximised it must be ${screen_w}x${screen_h} at 0,0"
+
+# The board image centres itself on the form's outer size: the picture lies at
+# ((W-600)/2, (H-362)/2) of the client area, which starts below the menu bar.
+# Without a window manager the outer frame is the whole screen. A little fuzz
+# forgives rounding only.
+pic_x=$(((screen_w - pic_w) / 2))
+shot=$outdir/realwindow.png
+convert "$board" -depth 8 "$work/board.ppm"
+# Differing pixels between the picture and the screen at row y of the band.
+differ_at() {
+  local ae
+  ae=$(convert "$work/band.ppm" -crop "${pic_w}x${pic_h}+0+$1" +repage ppm:- |
+    compare -fuzz 2% -metric AE - "$work/board.ppm" null: 2>&1)
+  ae=${ae%%.*}
+  [[ $ae =~ ^[0-9]+$ ]] || { reason="compare failed: $ae"; return 1; }
+  echo "$ae"
+}
+check_screen() {
+  local diagnose=$1
+  import -display "$DISPLAY" -window root "$shot" 2>"$work/import.log" || { reason="screenshot failed: $(cat "$work/import.log")"; return 1; }
+  # The main window is white; the root (black) must show nowhere at the edges.
+  local p c
+  for p in 0,$((screen_h - 1)) $((screen_w - 1)),$((screen_h - 1)) 0,$((screen_h / 2)) $((screen_w - 1)),$((screen_h / 2)); do
+    c=$(convert "$shot" -format "%[hex:p{$p}]" info:)
+    [[ ${c:0:6} == FFFFFF ]] || { reason="pixel $p is #${c:0:6}, not the white of the main window"; return 1; }
+  done
+  # The menu bar: the rows above the first white one at the right edge.
+  local menu
+  menu=$(convert "$shot" -crop "1x100+$((screen_w - 1))+0" +repage -depth 8 txt:- |
+    awk -F'[,:]' '/#FFFFFF/ { print $2; exit }')
+  [[ -n $menu ]] || { reason="no white client area within 100 rows of the top"; return 1; }
+  ((menu >= 10)) || { reason="no menu bar above the client area (client starts at row $menu)"; return 1; }
+  local y=$(((screen_h - pic_h) / 2 + menu)) ae
+  convert "$shot" -crop "${pic_w}x${screen_h}+${pic_x}+0" +repage -depth 8 "$work/band.ppm"
+  ae=$(differ_at "$y") || return 1
+  # At most 1% of the picture may differ (a caret or a highlight at most).
+  if ((ae * 100 > pic_w * pic_h)); then
+    reason="card picture not at $pic_x,$y (menu bar $menu px): $ae of $((pic_w * pic_h)) pixels differ"
+    ((diagnose)) || return 1
+    local dy found=''
+    for dy in $(seq -40 40); do
+      ((y + dy >= 0 && y + dy + pic_h <= screen_h)) || continue
+      ae=$(differ_at $((y + dy))) || return 1
+      if ((ae * 100 <= pic_w * pic_h)); then found=$((y + dy)); break; fi
+    done
+    [[ -n $found ]] && reason+="; it is at $pic_x,$found instead"
+    return 1
+  fi
+  echo "card picture at $pic_x,$y below a menu bar of $menu px, $ae pixels differ"
+}
+# The window may be mapped before its first paint: look again for a while.
+reason='' ok=0
+for try in $(seq 20); do
+  # Only the last look searches where the picture went instead.
+  if check_screen $((try == 20)); then ok=1; break; fi
+  kill -0 "$app_pid" 2>/dev/null || fail "program ended early; output: $(cat "$work/settings.log")"
+  sleep 0.25
+done
+((ok)) || fail "$reason (screenshot: $shot)"
+echo "screenshot: $shot"
+
+# File > Exit with real key events.
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+xdotool key alt+f
+sleep 0.5
+xdotool key e
+for _ in $(seq 50); do
+  kill -0 "$app_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$app_pid" 2>/dev/null; then
+  fail "program still running 5 s after Alt+F, E"
+fi
+wait "$app_pid"
+code=$?
+app_pid=''
+((code == 0)) || fail "program exited with code $code after File > Exit; output: $(cat "$work/settings.log")"
+echo "PASS: maximised window, card centred, File > Exit ended the program with code 0"
