@@ -171,7 +171,7 @@ void TControl::ParentResized(int OldWidth, int OldHeight, int NewWidth, int NewH
 }
 
 void TControl::RequestAlign() {
-  if (FParent && (FAlign != alNone || !FParent->FControls.empty())) FParent->AlignControls();
+  if (FParent && FAlign != alNone) FParent->AlignControls();
 }
 
 void TControl::SetColor(TColor Value) {
@@ -461,10 +461,10 @@ void TWinControl::ParentChanged() {
 
 void TWinControl::BoundsChanged(const TRect& Old) {
   if (FBackend) FBackend->BoundsChanged();
-  if (Old.Width() != Width() || Old.Height() != Height()) ClientResized(FClientW, FClientH);
+  if (Old.Width() != Width() || Old.Height() != Height()) ClientSizeChanged();
 }
 
-void TWinControl::ClientResized(int, int) {
+void TWinControl::ClientSizeChanged() {
   const int w = ClientWidth(), h = ClientHeight();
   if (FClientW < 0) {
     FClientW = w;

@@ -305,7 +305,8 @@ class TWinControl : public TControl {
   void BoundsChanged(const TRect& Old) override;
   void FontChanged() override;
   void CaptionChanged() override;
-  virtual void ClientResized(int OldWidth, int OldHeight);
+  // The client area changed size: anchored children follow, aligned ones are placed anew.
+  void ClientSizeChanged();
   void DestroyBackend();
 
  private:

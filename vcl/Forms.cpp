@@ -65,21 +65,13 @@ void TCustomForm::SetClientHeight(int Value) {
   SetHeight(Value + m.Top + m.Bottom);
 }
 
-void TCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-  TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
-}
-
 void TCustomForm::FrameChanged(int ALeft, int ATop, int AWidth, int AHeight) {
   // The window system moved or sized the frame: take its word without
   // sending the change back.
-  if (ALeft == Left() && ATop == Top() && AWidth == Width() && AHeight == Height()) {
-    ClientResized(-1, -1);
-    return;
-  }
-  FSyncingFrame = true;
-  TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
-  FSyncingFrame = false;
-  ClientResized(-1, -1);
+  // The frame may have grown around an unchanged inner window: the client
+  // size is checked either way.
+  SetBounds(ALeft, ATop, AWidth, AHeight);
+  ClientSizeChanged();
 }
 
 void TCustomForm::SetBorderStyle(TFormBorderStyle Value) {

@@ -35,7 +35,6 @@ class TCustomForm : public TCustomControl {
   TRect ClientRect() const override;
   void SetClientWidth(int Value) override;
   void SetClientHeight(int Value) override;
-  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
 
   TFormBorderStyle BorderStyle() const { return FBorderStyle; }
   void SetBorderStyle(TFormBorderStyle Value);
@@ -108,7 +107,6 @@ class TCustomForm : public TCustomControl {
   friend class TScreen;
   friend class TApplication;
   void ApplyPosition();
-  bool FSyncingFrame = false;
 
   TFormBorderStyle FBorderStyle = bsSizeable;
   TFormStyle FFormStyle = fsNormal;
