@@ -280,7 +280,7 @@ SurfaceWidget::SurfaceWidget(TWinControl* Control, QWidget* Parent) : QWidget(Pa
 }
 
 // Raises the application's OnFirstPaint for the form of window Top once every
-// visible, unobscured surface in that window has painted.
+// visible, unobscured surface in that window has painted and gone to the screen.
 static void ReportFirstPaint(QWidget* Top) {
   static const char* const kReported = "vclFirstPaintReported";
   if (Top->property(kReported).toBool()) return;
@@ -292,7 +292,13 @@ static void ReportFirstPaint(QWidget* Top) {
     if (surface->isVisible() && !surface->visibleRegion().isEmpty()) return;
   }
   Top->setProperty(kReported, true);
-  GuardedCall([&] { Application->OnFirstPaint()(form); });
+  // Paint events come before the flush to the screen: raise the event after it.
+  QMetaObject::invokeMethod(
+      Top,
+      [form, alive = form->WeakRef()] {
+        if (!alive.expired() && Application) GuardedCall([&] { Application->OnFirstPaint()(form); });
+      },
+      Qt::QueuedConnection);
 }
 
 void SurfaceWidget::paintEvent(QPaintEvent*) {
