@@ -1,0 +1,33 @@
+// The yardstick for start-up: a bare Qt program that shows one 831x645 window
+// (the main window's designed size) and ends after its first paint.
+#include <QApplication>
+#include <QPainter>
+#include <QWidget>
+
+namespace {
+
+class Window : public QWidget {
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter(this).fillRect(rect(), Qt::white);
+    if (!FPainted) {
+      FPainted = true;
+      // After the flush to the screen, as the program under test does.
+      QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    }
+  }
+
+ private:
+  bool FPainted = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  Window window;
+  window.setWindowTitle("Setup");
+  window.resize(831, 645);
+  window.show();
+  return app.exec();
+}

@@ -1,0 +1,25 @@
+// The program exactly as a user starts it, except that it ends as soon as its
+// main window has painted completely for the first time: what the start-up
+// benchmark times.
+#include "Registry.h"
+#include "template.h"
+
+int main() {
+  Application->Initialize();
+  RegisterStandardClasses();
+  RegisterSetupCtrls();
+  TMainForm::Register();
+  RegisterSettingsResources();
+  Application->SetOnFirstPaint(TNotifyEvent(Application, [](TObject* Sender) {
+    if (Sender == Application->MainForm()) Application->Terminate();
+  }));
+  int code = 1;
+  try {
+    Application->CreateForm(MainForm);
+    code = Application->Run();
+  } catch (const std::exception& e) {
+    Application->ShowException(e);
+  }
+  DoneApplication();
+  return code;
+}

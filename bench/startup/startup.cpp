@@ -1,0 +1,170 @@
+// Start-up to first complete paint: the program against a bare Qt window, in
+// one run on one private Xvfb, alternating so that both see the same machine.
+// Each run is timed from fork to exit; both programs end right after their
+// first paint.
+//   startup [runs]   (default 15 each)
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kTimeoutMs = 30000;
+
+[[noreturn]] void Fail(const std::string& What) { throw std::runtime_error(What); }
+
+// A private X server on a free display number.
+class Xvfb {
+ public:
+  Xvfb() {
+    int fds[2];
+    if (pipe(fds) != 0) Fail("pipe failed");
+    FPid = fork();
+    if (FPid < 0) Fail("fork failed");
+    if (FPid == 0) {
+      close(fds[0]);
+      const int devnull = open("/dev/null", O_WRONLY);
+      dup2(devnull, STDOUT_FILENO);
+      dup2(devnull, STDERR_FILENO);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) {
+      Stop();
+      Fail("Xvfb did not start (is it installed?)");
+    }
+    FDisplay = ":" + number;
+  }
+  ~Xvfb() { Stop(); }
+  const std::string& Display() const { return FDisplay; }
+
+ private:
+  void Stop() {
+    if (FPid <= 0) return;
+    kill(FPid, SIGTERM);
+    waitpid(FPid, nullptr, 0);
+    FPid = -1;
+  }
+  pid_t FPid = -1;
+  std::string FDisplay;
+};
+
+std::string gLogPath;  // the children's output, shown when one fails
+
+std::string ReadLog() {
+  std::string text;
+  if (FILE* f = std::fopen(gLogPath.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    std::fclose(f);
+  }
+  return text;
+}
+
+// Milliseconds from fork to the exit of Program, which must end with code 0.
+double TimeRun(const char* Program) {
+  const auto start = Clock::now();
+  const pid_t pid = fork();
+  if (pid < 0) Fail("fork failed");
+  if (pid == 0) {
+    const int log = open(gLogPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (log >= 0) {
+      dup2(log, STDOUT_FILENO);
+      dup2(log, STDERR_FILENO);
+    }
+    execl(Program, Program, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // A pidfd turns "exited" into something poll can wait for with a timeout.
+  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (pidfd >= 0) {
+    pollfd p{pidfd, POLLIN, 0};
+    const int ready = poll(&p, 1, kTimeoutMs);
+    close(pidfd);
+    if (ready == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      Fail(std::string(Program) + " did not end within 30 s (no first paint?); output:\n" + ReadLog());
+    }
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    Fail(std::string(Program) + " failed (status " + std::to_string(status) + "); output:\n" + ReadLog());
+  return ms;
+}
+
+double Median(std::vector<double> V) {
+  std::sort(V.begin(), V.end());
+  const size_t n = V.size();
+  return n % 2 ? V[n / 2] : (V[n / 2 - 1] + V[n / 2]) / 2;
+}
+
+void Report(const char* Name, const std::vector<double>& V) {
+  std::printf("%-20s median %7.1f ms   min %7.1f   max %7.1f   (%zu runs)\n", Name, Median(V),
+              *std::min_element(V.begin(), V.end()), *std::max_element(V.begin(), V.end()), V.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::atoi(argv[1]) : 15;
+  if (runs < 1) {
+    std::fprintf(stderr, "usage: %s [runs]\n", argv[0]);
+    return 2;
+  }
+  char dir[] = "/tmp/startup-bench-XXXXXX";
+  if (!mkdtemp(dir)) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  gLogPath = std::string(dir) + "/child.log";
+  setenv("XDG_RUNTIME_DIR", dir, 1);  // private and 0700, as Qt wants it
+  int code = 0;
+  try {
+    Xvfb server;
+    setenv("DISPLAY", server.Display().c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    unsetenv("WAYLAND_DISPLAY");
+    std::printf("Xvfb on %s, %d runs each, alternating\n", server.Display().c_str(), runs);
+    // One unmeasured run each fills the file and font caches.
+    TimeRun(SETTINGS_FIRSTPAINT);
+    TimeRun(BARE_QT_WINDOW);
+    std::vector<double> settings, bare;
+    for (int i = 0; i < runs; ++i) {
+      settings.push_back(TimeRun(SETTINGS_FIRSTPAINT));
+      bare.push_back(TimeRun(BARE_QT_WINDOW));
+    }
+    Report("Settings", settings);
+    Report("bare Qt window", bare);
+    std::printf("startup-to-first-paint ratio: %.2f\n", Median(settings) / Median(bare));
+  } catch (const std::exception& e) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "startup: %s\n", e.what());
+    code = 1;
+  }
+  unlink(gLogPath.c_str());
+  rmdir(dir);
+  return code;
+}
