@@ -44,7 +44,8 @@ echo "Xvfb on $DISPLAY"
 # the window, so that keys (focus follows the pointer without a manager) reach it.
 xdotool mousemove $((screen_w - 1)) $((screen_h - 1))
 
-QT_QPA_PLATFORM=xcb "$settings" >"$work/settings.log" 2>&1 &
+mkdir -m 700 "$work/runtime"
+XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb "$settings" >"$work/settings.log" 2>&1 &
 app_pid=$!
 
 wid=$(timeout 15 xdotool search --sync --onlyvisible --name '^Setup$' 2>/dev/null | head -n1)
