@@ -54,6 +54,10 @@ run_headless() {
   for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
   [[ -s $work/display ]] || { echo "Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
   export DISPLAY=:$(head -n1 "$work/display")
+  if [[ -z ${XDG_RUNTIME_DIR:-} ]]; then
+    mkdir -m 700 "$work/runtime"
+    export XDG_RUNTIME_DIR=$work/runtime
+  fi
   QT_QPA_PLATFORM=xcb "$build/app/Settings" &
   app_pid=$!
   if timeout 15 xdotool search --sync --onlyvisible --name '^Setup$' >/dev/null; then
