@@ -12,6 +12,7 @@
 #include "StdCtrls.h"
 #include "Windows.h"
 #include "qt/Backend.h"
+#include "qt/FontMap.h"
 
 TApplication* Application = new TApplication(nullptr);
 TScreen* Screen = new TScreen(nullptr);
@@ -307,6 +308,7 @@ void TApplication::Initialize() {
   static int argc = 1;
   static char name[] = "Settings";
   static char* argv[] = {name, nullptr};
+  StartFontWarmUp();
   gQtApp = new QApplication(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
 }
@@ -411,6 +413,7 @@ void TApplication::ShowException(const std::exception& E) {
 }
 
 void DoneApplication() {
+  FinishFontWarmUp();
   // Forms and everything they own go before the toolkit does.
   while (Application->ComponentCount() > 0) delete Application->Components(Application->ComponentCount() - 1);
   while (Screen->FormCount() > 0) delete Screen->Forms(Screen->FormCount() - 1);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QWidget>
+#include <unistd.h>
 
 namespace {
 
@@ -12,8 +13,15 @@ class Window : public QWidget {
     QPainter(this).fillRect(rect(), Qt::white);
     if (!FPainted) {
       FPainted = true;
-      // After the flush to the screen, as the program under test does.
-      QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+      // After the flush to the screen, as the program under test does: tell the
+      // timer on descriptor 3, then end.
+      QMetaObject::invokeMethod(
+          qApp,
+          [] {
+            (void)!write(3, "P", 1);
+            QCoreApplication::quit();
+          },
+          Qt::QueuedConnection);
     }
   }
 

@@ -81,8 +81,11 @@ std::string ReadLog() {
   return text;
 }
 
-// Milliseconds from fork to the exit of Program, which must end with code 0.
+// Milliseconds from fork to Program's word on descriptor 3 that its first
+// complete paint has reached the screen; the program must then end with code 0.
 double TimeRun(const char* Program) {
+  int painted[2];
+  if (pipe(painted) != 0) Fail("pipe failed");
   const auto start = Clock::now();
   const pid_t pid = fork();
   if (pid < 0) Fail("fork failed");
@@ -92,8 +95,21 @@ double TimeRun(const char* Program) {
       dup2(log, STDOUT_FILENO);
       dup2(log, STDERR_FILENO);
     }
+    close(painted[0]);
+    dup2(painted[1], 3);
     execl(Program, Program, static_cast<char*>(nullptr));
     _exit(127);
+  }
+  close(painted[1]);
+  pollfd word{painted[0], POLLIN, 0};
+  char byte = 0;
+  const bool said = poll(&word, 1, kTimeoutMs) == 1 && read(painted[0], &byte, 1) == 1;
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  close(painted[0]);
+  if (!said) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    Fail(std::string(Program) + " did not report a first paint within 30 s; output:\n" + ReadLog());
   }
   // A pidfd turns "exited" into something poll can wait for with a timeout.
   const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
@@ -109,7 +125,6 @@ double TimeRun(const char* Program) {
   }
   int status = 0;
   waitpid(pid, &status, 0);
-  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
     Fail(std::string(Program) + " failed (status " + std::to_string(status) + "); output:\n" + ReadLog());
   return ms;

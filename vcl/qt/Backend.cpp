@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QHash>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -241,9 +242,15 @@ void TWinBackend::VisibleChanged() {
 
 void TWinBackend::EnabledChanged() { Outer()->setEnabled(FControl->Enabled()); }
 
-void TWinBackend::Invalidate(const TRect& R) { Client()->update(R.Left, R.Top, R.Width(), R.Height()); }
+void TWinBackend::Invalidate(const TRect& R) {
+  if (auto* surface = dynamic_cast<SurfaceWidget*>(Client())) surface->MarkDirty();
+  Client()->update(R.Left, R.Top, R.Width(), R.Height());
+}
 
-void TWinBackend::Flush() { Client()->repaint(); }
+void TWinBackend::Flush() {
+  if (auto* surface = dynamic_cast<SurfaceWidget*>(Client())) surface->MarkDirty();
+  Client()->repaint();
+}
 
 void TWinBackend::FontChanged() { Client()->setFont(ToQFont(*FControl->Font())); }
 
@@ -301,27 +308,44 @@ static void ReportFirstPaint(QWidget* Top) {
       Qt::QueuedConnection);
 }
 
+void SurfaceWidget::Render() {
+  const int w = width(), h = height();
+  if (w <= 0 || h <= 0) return;
+  if (FBacking.Width() != w || FBacking.Height() != h) {
+    FBacking.SetSize(w, h);
+    FDirty = true;
+  }
+  // A paint that failed once is not retried on the repaint that its own
+  // message box causes; the next change paints again.
+  if (!FDirty || FPaintFailed) return;
+  FDirty = false;
+  bool failed = true;
+  auto alive = FControl->WeakRef();
+  GuardedCall([&] {
+    FPaintFailed = true;
+    FControl->PaintWindow(FBacking);
+    failed = false;
+  });
+  if (alive.expired()) return;
+  FPaintFailed = false;
+  if (failed) {
+    FPaintFailed = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          FPaintFailed = false;
+          FDirty = true;
+        },
+        Qt::QueuedConnection);
+  }
+}
+
 void SurfaceWidget::paintEvent(QPaintEvent*) {
   const int w = width(), h = height();
   if (w <= 0 || h <= 0) return;
-  if (FBacking.Width() != w || FBacking.Height() != h) FBacking.SetSize(w, h);
-  // A paint that failed once is not retried on the repaint that its own
-  // message box causes; the next change paints again.
-  if (!FPaintFailed) {
-    bool failed = true;
-    auto alive = FControl->WeakRef();
-    GuardedCall([&] {
-      FPaintFailed = true;
-      FControl->PaintWindow(FBacking);
-      failed = false;
-    });
-    if (alive.expired()) return;
-    FPaintFailed = false;
-    if (failed) {
-      FPaintFailed = true;
-      QMetaObject::invokeMethod(this, [this] { FPaintFailed = false; }, Qt::QueuedConnection);
-    }
-  }
+  auto alive = FControl->WeakRef();
+  Render();
+  if (alive.expired()) return;
   QImage image(reinterpret_cast<const uchar*>(FBacking.ScanLine(0)), w, h, w * 4, QImage::Format_RGB32);
   QPainter painter(this);
   painter.drawImage(0, 0, image);
@@ -466,9 +490,10 @@ class FormWindow : public QMainWindow {
 
  public:
   bool FSyncing = false;
+  // Tells the form where the window system put its frame.
+  void Sync();
 
  private:
-  void Sync();
   TCustomForm* FForm;
 };
 
@@ -577,7 +602,8 @@ class FormBackend : public TWinBackend {
 
   void Show() {
     const TRect m = Margins();
-    if (FForm->WindowState() == wsMaximized) {
+    const bool maximised = FForm->WindowState() == wsMaximized;
+    if (maximised) {
       // Without a window manager nothing would maximise the window: fill the
       // work area ourselves, and let a manager that is present maximise too.
       const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
@@ -585,12 +611,30 @@ class FormBackend : public TWinBackend {
       FWindow->setGeometry(area.left() + m.Left, area.top() + FrameOnly().Top, area.width() - m.Left - m.Right,
                            area.height() - FrameOnly().Top - m.Bottom);
       FWindow->FSyncing = false;
-      FWindow->showMaximized();
-    } else {
-      FWindow->show();
     }
+    RenderBeforeShow();
+    if (maximised)
+      FWindow->showMaximized();
+    else
+      FWindow->show();
     FWindow->raise();
     FWindow->activateWindow();
+  }
+
+  // Draws every surface of the window before it is mapped, parents before
+  // children, so that what a first paint does (a panel centring itself) is
+  // done before anything reaches the screen, and the first frame is final.
+  void RenderBeforeShow() {
+    FWindow->Sync();
+    if (QLayout* layout = FWindow->layout()) layout->activate();
+    auto alive = FForm->WeakRef();
+    // Not findChildren<SurfaceWidget*>: without a meta-object of its own the
+    // cast would let every widget through.
+    for (QWidget* w : FWindow->findChildren<QWidget*>()) {
+      if (alive.expired()) return;
+      auto* surface = dynamic_cast<SurfaceWidget*>(w);
+      if (surface && surface->window() == FWindow && surface->isVisibleTo(FWindow)) surface->Render();
+    }
   }
   void Hide() { FWindow->hide(); }
   void Activate() {

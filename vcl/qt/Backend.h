@@ -57,6 +57,11 @@ class SurfaceWidget : public QWidget {
   TWinControl* Control() const { return FControl; }
   // Has reached the screen at least once.
   bool Painted() const { return FPainted; }
+  // The control's picture changed: the next paint draws it anew. A paint the
+  // window system asks for without a change only copies the backing again.
+  void MarkDirty() { FDirty = true; }
+  // Brings the backing bitmap up to date with the control.
+  void Render();
 
  protected:
   void paintEvent(QPaintEvent* E) override;
@@ -76,6 +81,7 @@ class SurfaceWidget : public QWidget {
   std::weak_ptr<void> FCapturedAlive;
   bool FPaintFailed = false;
   bool FPainted = false;
+  bool FDirty = true;
 };
 
 std::unique_ptr<TWinBackend> CreateCustomBackend(TWinControl* Control);

@@ -6,11 +6,21 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <cmath>
+#include <thread>
 #include <vector>
+
+#include <fontconfig/fontconfig.h>
 
 #include "Graphics.h"
 
 namespace {
+
+// Reading fontconfig's configuration is the largest single cost of start-up;
+// it runs on a second thread while the toolkit and the main window are set up.
+std::thread& WarmUpThread() {
+  static std::thread thread;
+  return thread;
+}
 
 const char* const kMsSansSerifFile = "/usr/share/wine/fonts/ms_sans_serif.ttf";
 
@@ -18,6 +28,7 @@ const char* const kMsSansSerifFile = "/usr/share/wine/fonts/ms_sans_serif.ttf";
 // first need. Returns the family Qt knows it by, empty when missing.
 const QString& MsSansSerifFamily() {
   static const QString family = [] {
+    FinishFontWarmUp();
     if (!QFile::exists(kMsSansSerifFile)) return QString();
     int id = QFontDatabase::addApplicationFont(kMsSansSerifFile);
     if (id < 0) return QString();
@@ -33,6 +44,15 @@ bool Same(const std::string& A, const char* B) {
 
 }  // namespace
 
+void StartFontWarmUp() {
+  if (WarmUpThread().joinable()) return;
+  WarmUpThread() = std::thread([] { FcInit(); });
+}
+
+void FinishFontWarmUp() {
+  if (WarmUpThread().joinable()) WarmUpThread().join();
+}
+
 QString MapFontFamily(const std::string& Name) {
   if (Same(Name, "MS Sans Serif")) {
     const QString& f = MsSansSerifFamily();
@@ -44,6 +64,7 @@ QString MapFontFamily(const std::string& Name) {
 }
 
 QFont ToQFont(const TFont& Font) {
+  FinishFontWarmUp();
   QFont f;
   const int h = Font.Height();
   QString family = MapFontFamily(Font.Name());

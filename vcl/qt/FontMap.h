@@ -11,6 +11,11 @@
 class TFont;
 
 // The family that stands in for a face name.
+// Loads the font configuration on a second thread / waits for it; every use
+// of fonts waits first, so the toolkit never reads it twice at once.
+void StartFontWarmUp();
+void FinishFontWarmUp();
+
 QString MapFontFamily(const std::string& Name);
 
 // The Qt font for a TFont (family, pixel size, style); no colour.
