@@ -622,9 +622,12 @@ void TWinControl::KeyPress(char& Key) {
 
 void TWinControl::PaintFace(TCanvas&) {}
 
-void TWinControl::PaintWindow(TBitmap& Backing) {
+void TWinControl::PaintWindow(TBitmap& Backing) { PaintWindow(Backing, Rect(0, 0, Backing.Width(), Backing.Height())); }
+
+void TWinControl::PaintWindow(TBitmap& Backing, const TRect& Clip) {
   TCanvas& canvas = *Backing.Canvas();
-  const TRect whole = Rect(0, 0, Backing.Width(), Backing.Height());
+  const TRect whole = IntersectRect(Clip, Rect(0, 0, Backing.Width(), Backing.Height()));
+  if (whole.IsEmpty()) return;
   canvas.SetOrigin(0, 0);
   canvas.SetClipRect(whole);
   PaintFace(canvas);
@@ -639,7 +642,7 @@ void TWinControl::PaintWindow(TBitmap& Backing) {
     c->PaintTo(canvas);
   }
   canvas.SetOrigin(0, 0);
-  canvas.SetClipRect(whole);
+  canvas.SetClipRect(Rect(0, 0, Backing.Width(), Backing.Height()));
 }
 
 // ---------------------------------------------------------------- TCustomControl

@@ -280,6 +280,8 @@ class TWinControl : public TControl {
   // Paints the window's face and its window-less children into a backing
   // bitmap of the client size; the backend copies it to the screen in one go.
   void PaintWindow(TBitmap& Backing);
+  // The same, limited to a rectangle of the client area.
+  void PaintWindow(TBitmap& Backing, const TRect& Clip);
 
   const TNotifyEvent& OnEnter() const { return FOnEnter; }
   void SetOnEnter(const TNotifyEvent& Value) { FOnEnter = Value; }

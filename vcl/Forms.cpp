@@ -310,6 +310,7 @@ void TApplication::Initialize() {
   static char* argv[] = {name, nullptr};
   StartFontWarmUp();
   gQtApp = new QApplication(argc, argv);
+  ContinueFontWarmUp();
   QApplication::setQuitOnLastWindowClosed(false);
 }
 

@@ -1,5 +1,7 @@
 #include "Graphics.h"
 
+#include <sys/mman.h>
+
 #include <QImage>
 #include <QPainter>
 #include <QString>
@@ -245,6 +247,26 @@ void Put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
 
 }  // namespace
 
+namespace {
+constexpr size_t kMappedPixelBytes = 256 * 1024;
+}
+
+template <>
+void* TPixelAllocator<uint32_t>::AllocatePixels(size_t Bytes) {
+  if (Bytes < kMappedPixelBytes) return ::operator new(Bytes);
+  void* p = mmap(nullptr, Bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  return p;
+}
+
+template <>
+void TPixelAllocator<uint32_t>::FreePixels(void* P, size_t Bytes) {
+  if (Bytes < kMappedPixelBytes)
+    ::operator delete(P);
+  else
+    munmap(P, Bytes);
+}
+
 TBitmap::TBitmap() = default;
 TBitmap::~TBitmap() = default;
 
@@ -256,11 +278,24 @@ void TBitmap::SetSize(int W, int H) {
   H = std::max(0, H);
   if (W == FWidth && H == FHeight) return;
   if (static_cast<int64_t>(W) * H > kMaxBitmapPixels) throw EOutOfResources("Out of system resources");
-  std::vector<uint32_t> pixels(static_cast<size_t>(W) * H, kWhitePixel);
+  TPixelVector pixels(static_cast<size_t>(W) * H, kWhitePixel);
   int cw = std::min(W, FWidth), ch = std::min(H, FHeight);
   for (int y = 0; cw > 0 && y < ch; ++y)
-    std::memcpy(&pixels[static_cast<size_t>(y) * W], &FPixels[static_cast<size_t>(y) * FWidth], cw * sizeof(uint32_t));
+    std::memcpy(&pixels[static_cast<size_t>(y) * W], &FData[static_cast<size_t>(y) * FWidth], cw * sizeof(uint32_t));
   FPixels.swap(pixels);
+  FData = FPixels.data();
+  FWidth = W;
+  FHeight = H;
+  Changed();
+}
+
+void TBitmap::AttachPixels(uint32_t* Data, int W, int H) {
+  if (!Data || W <= 0 || H <= 0) {
+    Assign(nullptr);
+    return;
+  }
+  TPixelVector().swap(FPixels);
+  FData = Data;
   FWidth = W;
   FHeight = H;
   Changed();
@@ -268,22 +303,22 @@ void TBitmap::SetSize(int W, int H) {
 
 uint32_t* TBitmap::ScanLine(int Row) {
   if (Row < 0 || Row >= FHeight) throw EInvalidGraphic("Scan line index out of range");
-  return FPixels.data() + static_cast<size_t>(Row) * FWidth;
+  return FData + static_cast<size_t>(Row) * FWidth;
 }
 
 const uint32_t* TBitmap::ScanLine(int Row) const {
   if (Row < 0 || Row >= FHeight) throw EInvalidGraphic("Scan line index out of range");
-  return FPixels.data() + static_cast<size_t>(Row) * FWidth;
+  return FData + static_cast<size_t>(Row) * FWidth;
 }
 
 uint32_t TBitmap::Pixel(int X, int Y) const {
   if (X < 0 || Y < 0 || X >= FWidth || Y >= FHeight) return 0;
-  return FPixels[static_cast<size_t>(Y) * FWidth + X];
+  return FData[static_cast<size_t>(Y) * FWidth + X];
 }
 
 void TBitmap::SetPixel(int X, int Y, uint32_t P) {
   if (X < 0 || Y < 0 || X >= FWidth || Y >= FHeight) return;
-  FPixels[static_cast<size_t>(Y) * FWidth + X] = P;
+  FData[static_cast<size_t>(Y) * FWidth + X] = P;
 }
 
 TCanvas* TBitmap::Canvas() {
@@ -335,7 +370,7 @@ void TBitmap::LoadFromBytes(const uint8_t* Data, size_t Size) {
   const uint64_t need = stride * static_cast<uint64_t>(rows - 1) + rowBytes;
   if (offBits > Size || Size - offBits < need) BadBitmap("pixel data truncated");
 
-  std::vector<uint32_t> pixels(static_cast<size_t>(width) * rows);
+  TPixelVector pixels(static_cast<size_t>(width) * rows);
   const uint8_t* base = Data + offBits;
   for (int32_t y = 0; y < rows; ++y) {
     const uint8_t* src = base + stride * static_cast<uint64_t>(topDown ? y : rows - 1 - y);
@@ -345,6 +380,7 @@ void TBitmap::LoadFromBytes(const uint8_t* Data, size_t Size) {
                (static_cast<uint32_t>(src[2]) << 16);
   }
   FPixels.swap(pixels);
+  FData = FPixels.data();
   FWidth = width;
   FHeight = rows;
   FPixelFormat = bitCount == 24 ? pf24bit : pf32bit;
@@ -369,7 +405,7 @@ std::vector<uint8_t> TBitmap::SaveToBytes24() const {
   Put32(out, 42, 3779);
   for (int y = 0; y < FHeight; ++y) {
     uint8_t* dst = &out[54 + stride * (FHeight - 1 - y)];
-    const uint32_t* src = &FPixels[static_cast<size_t>(y) * FWidth];
+    const uint32_t* src = &FData[static_cast<size_t>(y) * FWidth];
     for (int x = 0; x < FWidth; ++x) {
       *dst++ = static_cast<uint8_t>(src[x]);
       *dst++ = static_cast<uint8_t>(src[x] >> 8);
@@ -382,7 +418,7 @@ std::vector<uint8_t> TBitmap::SaveToBytes24() const {
 void TBitmap::Draw(TCanvas& ACanvas, const TRect& Dest) const {
   if (Empty()) return;
   // A transparent bitmap takes its bottom-left pixel's colour as the see-through one.
-  uint32_t key = FPixels[static_cast<size_t>(FHeight - 1) * FWidth];
+  uint32_t key = FData[static_cast<size_t>(FHeight - 1) * FWidth];
   ACanvas.BlitFrom(Dest, *this, TRect{0, 0, FWidth, FHeight}, Transparent(), key);
 }
 
@@ -390,12 +426,14 @@ void TBitmap::Assign(const TPersistent* Source) {
   if (Source == this) return;
   if (!Source) {
     FPixels.clear();
+    FData = nullptr;
     FWidth = FHeight = 0;
     Changed();
     return;
   }
   if (auto* b = dynamic_cast<const TBitmap*>(Source)) {
-    FPixels = b->FPixels;
+    FPixels.assign(b->FData, b->FData + static_cast<size_t>(b->FWidth) * b->FHeight);
+    FData = FPixels.data();
     FWidth = b->FWidth;
     FHeight = b->FHeight;
     FPixelFormat = b->FPixelFormat;
@@ -537,7 +575,7 @@ void TCanvas::FillDeviceRect(const TRect& R, uint32_t Pixel, const TRect& Clip) 
   if (r.IsEmpty()) return;
   const int w = FTarget->FWidth;
   for (int y = r.Top; y < r.Bottom; ++y) {
-    uint32_t* row = &FTarget->FPixels[static_cast<size_t>(y) * w];
+    uint32_t* row = &FTarget->FData[static_cast<size_t>(y) * w];
     std::fill(row + r.Left, row + r.Right, Pixel);
   }
 }
@@ -567,7 +605,7 @@ void TCanvas::BrushSpan(int Y, int X0, int X1, const TRect& Clip) {
   X1 = std::min(X1, Clip.Right - 1);
   if (X0 > X1) return;
   const uint32_t px = ColorToPixel(FBrush.Color());
-  uint32_t* row = &FTarget->FPixels[static_cast<size_t>(Y) * FTarget->FWidth];
+  uint32_t* row = &FTarget->FData[static_cast<size_t>(Y) * FTarget->FWidth];
   if (s == bsSolid) {
     std::fill(row + X0, row + X1 + 1, px);
     return;
@@ -587,7 +625,7 @@ void TCanvas::PlotPen(int X, int Y, uint32_t Pixel, const TRect& Clip) {
   int k = FPen.Width();
   if (k <= 1) {
     if (X >= Clip.Left && X < Clip.Right && Y >= Clip.Top && Y < Clip.Bottom)
-      FTarget->FPixels[static_cast<size_t>(Y) * FTarget->FWidth + X] = Pixel;
+      FTarget->FData[static_cast<size_t>(Y) * FTarget->FWidth + X] = Pixel;
     return;
   }
   int l = X - (k - 1) / 2, t = Y - (k - 1) / 2;
@@ -700,7 +738,7 @@ void TCanvas::DrawShape(int L, int T, int W, int H, int CornerW, int CornerH, bo
     } else {
       in = {o.R + 1, o.R};  // all outline
     }
-    uint32_t* row = &FTarget->FPixels[static_cast<size_t>(dy) * FTarget->FWidth];
+    uint32_t* row = &FTarget->FData[static_cast<size_t>(dy) * FTarget->FWidth];
     auto penRun = [&](int a, int b) {
       a = std::max(a + L, clip.Left);
       b = std::min(b + L, clip.Right - 1);
@@ -860,11 +898,11 @@ int TCanvas::DrawText(int X, int Y, const std::string& Text, const TRect* Clip) 
   saved.resize(static_cast<size_t>(touched.Width()) * touched.Height());
   size_t i = 0;
   for (int yy = touched.Top; yy < touched.Bottom; ++yy) {
-    const uint32_t* row = &FTarget->FPixels[static_cast<size_t>(yy) * w];
+    const uint32_t* row = &FTarget->FData[static_cast<size_t>(yy) * w];
     for (int xx = touched.Left; xx < touched.Right; ++xx) saved[i++] = static_cast<uint8_t>(row[xx] >> 24);
   }
   {
-    QImage image(reinterpret_cast<uchar*>(FTarget->FPixels.data()), w, FTarget->FHeight, w * 4,
+    QImage image(reinterpret_cast<uchar*>(FTarget->FData), w, FTarget->FHeight, w * 4,
                  QImage::Format_RGB32);
     QPainter painter(&image);
     painter.setClipRect(QRect(touched.Left, touched.Top, touched.Width(), touched.Height()));
@@ -875,7 +913,7 @@ int TCanvas::DrawText(int X, int Y, const std::string& Text, const TRect* Clip) 
   }
   i = 0;
   for (int yy = touched.Top; yy < touched.Bottom; ++yy) {
-    uint32_t* row = &FTarget->FPixels[static_cast<size_t>(yy) * w];
+    uint32_t* row = &FTarget->FData[static_cast<size_t>(yy) * w];
     for (int xx = touched.Left; xx < touched.Right; ++xx)
       row[xx] = (row[xx] & 0x00FFFFFFu) | (static_cast<uint32_t>(saved[i++]) << 24);
   }
@@ -893,14 +931,14 @@ void TCanvas::BlitFrom(const TRect& Dest, const TBitmap& Src, const TRect& SrcRe
   if (srcBounds.IsEmpty()) return;
 
   // Copying within one bitmap reads from a snapshot of the source block.
-  const uint32_t* base = Src.FPixels.data();
+  const uint32_t* base = Src.FData;
   int stride = Src.FWidth;
   TRect view{0, 0, Src.FWidth, Src.FHeight};
   if (&Src == FTarget) {
     FScratch.resize(static_cast<size_t>(srcBounds.Width()) * srcBounds.Height());
     for (int y = srcBounds.Top; y < srcBounds.Bottom; ++y)
       std::memcpy(&FScratch[static_cast<size_t>(y - srcBounds.Top) * srcBounds.Width()],
-                  &Src.FPixels[static_cast<size_t>(y) * Src.FWidth + srcBounds.Left],
+                  &Src.FData[static_cast<size_t>(y) * Src.FWidth + srcBounds.Left],
                   srcBounds.Width() * sizeof(uint32_t));
     base = FScratch.data();
     stride = srcBounds.Width();
@@ -917,7 +955,7 @@ void TCanvas::BlitFrom(const TRect& Dest, const TBitmap& Src, const TRect& SrcRe
     if (r.IsEmpty()) return;
     for (int y = r.Top; y < r.Bottom; ++y) {
       const uint32_t* s = base + static_cast<size_t>(y - oy - view.Top) * stride + (r.Left - ox - view.Left);
-      uint32_t* t = &FTarget->FPixels[static_cast<size_t>(y) * w + r.Left];
+      uint32_t* t = &FTarget->FData[static_cast<size_t>(y) * w + r.Left];
       if (!UseKey) {
         std::memcpy(t, s, r.Width() * sizeof(uint32_t));
       } else {
@@ -939,7 +977,7 @@ void TCanvas::BlitFrom(const TRect& Dest, const TBitmap& Src, const TRect& SrcRe
     const int64_t sy = SrcRect.Top + ((2 * (y - d.Top) + 1) * sh) / (2 * dh);
     if (sy < srcBounds.Top || sy >= srcBounds.Bottom) continue;
     const uint32_t* s = base + static_cast<size_t>(sy - view.Top) * stride;
-    uint32_t* t = &FTarget->FPixels[static_cast<size_t>(y) * w];
+    uint32_t* t = &FTarget->FData[static_cast<size_t>(y) * w];
     for (int x = r.Left; x < r.Right; ++x) {
       const int sx = FScratchX[x - r.Left];
       if (sx < srcBounds.Left || sx >= srcBounds.Right) continue;
@@ -968,14 +1006,14 @@ uint32_t TCanvas::Pixel(int X, int Y) const {
   const TRect clip = DeviceClip();
   const TPoint p{X + FOrigin.X, Y + FOrigin.Y};
   if (!clip.Contains(p)) return 0;
-  return static_cast<uint32_t>(PixelToColor(FTarget->FPixels[static_cast<size_t>(p.Y) * FTarget->FWidth + p.X]));
+  return static_cast<uint32_t>(PixelToColor(FTarget->FData[static_cast<size_t>(p.Y) * FTarget->FWidth + p.X]));
 }
 
 void TCanvas::SetPixel(int X, int Y, TColor C) {
   const TRect clip = DeviceClip();
   const TPoint p{X + FOrigin.X, Y + FOrigin.Y};
   if (!clip.Contains(p)) return;
-  FTarget->FPixels[static_cast<size_t>(p.Y) * FTarget->FWidth + p.X] = ColorToPixel(C);
+  FTarget->FData[static_cast<size_t>(p.Y) * FTarget->FWidth + p.X] = ColorToPixel(C);
 }
 
 void BitBltCanvas(TCanvas& Dest, int X, int Y, int W, int H, TCanvas& Src, int SX, int SY) {

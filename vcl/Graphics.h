@@ -174,6 +174,23 @@ class TGraphic : public TPersistent {
   bool FPaletteModified = false;
 };
 
+// Pixel storage. Large blocks come from the system already mapped in, which
+// costs one call instead of a fault per page when a bitmap is first drawn.
+template <class T>
+struct TPixelAllocator {
+  using value_type = T;
+  TPixelAllocator() = default;
+  template <class U>
+  TPixelAllocator(const TPixelAllocator<U>&) {}
+  T* allocate(size_t N) { return static_cast<T*>(AllocatePixels(N * sizeof(T))); }
+  void deallocate(T* P, size_t N) { FreePixels(P, N * sizeof(T)); }
+  template <class U>
+  bool operator==(const TPixelAllocator<U>&) const { return true; }
+  static void* AllocatePixels(size_t Bytes);
+  static void FreePixels(void* P, size_t Bytes);
+};
+using TPixelVector = std::vector<uint32_t, TPixelAllocator<uint32_t>>;
+
 enum TPixelFormat { pfDevice, pf24bit, pf32bit };
 
 class TBitmap : public TGraphic {
@@ -189,6 +206,10 @@ class TBitmap : public TGraphic {
   // Negative sizes count as 0. Pixels keep their value where old and new
   // areas overlap; the rest is white (0x00FFFFFF).
   void SetSize(int W, int H);
+  // Draws straight into W x H pixels of memory it does not own, rows one after
+  // another (a window's frame buffer). The memory must outlive the use; a
+  // resize makes the bitmap own its pixels again.
+  void AttachPixels(uint32_t* Data, int W, int H);
   // Storage is always 32-bit; the format is only remembered.
   TPixelFormat PixelFormat() const { return FPixelFormat; }
   void SetPixelFormat(TPixelFormat Value) { FPixelFormat = Value; }
@@ -218,7 +239,8 @@ class TBitmap : public TGraphic {
   int FWidth = 0;
   int FHeight = 0;
   TPixelFormat FPixelFormat = pfDevice;
-  std::vector<uint32_t> FPixels;
+  TPixelVector FPixels;
+  uint32_t* FData = nullptr;  // row 0: the owned pixels, or memory attached from outside
   std::unique_ptr<TCanvas> FCanvas;
 };
 

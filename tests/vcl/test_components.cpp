@@ -331,3 +331,35 @@ TEST(Focus, EnterAndExitRunBelowTheCommonAncestor) {
   EXPECT_EQ(log, (std::vector<std::string>{"enter Left", "exit Left", "enter Right"}));
   delete form;
 }
+
+TEST(Paint, AWindowPaintsOnlyInsideTheClipIntoMemoryItDoesNotOwn) {
+  // A window's frame buffer: the canvas draws straight into it.
+  std::vector<uint32_t> frame(40 * 30, 0x123456);
+  TBitmap view;
+  view.AttachPixels(frame.data(), 40, 30);
+  TCustomPanel panel(nullptr);
+  panel.SetBevelOuter(bvNone);
+  panel.SetColor(clWhite);
+  panel.SetBounds(0, 0, 40, 30);
+  int painted = 0;
+  struct TCounter : public TGraphicControl {
+    int* Count;
+    TCounter(TComponent* O, int* C) : TGraphicControl(O), Count(C) {}
+    void Paint() override { ++*Count; }
+  };
+  auto* inside = new TCounter(&panel, &painted);
+  inside->SetParent(&panel);
+  inside->SetBounds(2, 2, 5, 5);
+  auto* outside = new TCounter(&panel, &painted);
+  outside->SetParent(&panel);
+  outside->SetBounds(30, 20, 5, 5);
+  panel.PaintWindow(view, Rect(0, 0, 20, 10));
+  EXPECT_EQ(frame[0], 0xFFFFFFu);
+  EXPECT_EQ(frame[9 * 40 + 19], 0xFFFFFFu);
+  EXPECT_EQ(frame[9 * 40 + 20], 0x123456u);  // right of the clip: untouched
+  EXPECT_EQ(frame[10 * 40], 0x123456u);      // below it
+  EXPECT_EQ(painted, 1);                     // the child outside was not asked to paint
+  view.SetSize(10, 10);                      // a resize owns its pixels again
+  view.ScanLine(0)[0] = 0;
+  EXPECT_EQ(frame[0], 0xFFFFFFu);
+}

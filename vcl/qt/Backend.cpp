@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
@@ -340,15 +341,51 @@ void SurfaceWidget::Render() {
   }
 }
 
-void SurfaceWidget::paintEvent(QPaintEvent*) {
+bool SurfaceWidget::PaintDirect(QPainter& Painter, const QRegion& Region) {
+  QPaintEngine* engine = Painter.paintEngine();
+  QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+  if (!device || device->devType() != QInternal::Image) return false;
+  auto* image = static_cast<QImage*>(device);
+  const QTransform t = Painter.deviceTransform();
+  const int x = static_cast<int>(t.dx()), y = static_cast<int>(t.dy());
+  // A 32-bit buffer in our byte order, without scaling, whose rows follow one another.
+  const bool layout = image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32 ||
+                      image->format() == QImage::Format_ARGB32_Premultiplied;
+  if (!layout || image->devicePixelRatio() != 1.0 ||
+      t.type() > QTransform::TxTranslate || x != 0 || y < 0 || width() != image->width() ||
+      image->bytesPerLine() != image->width() * 4 || y + height() > image->height())
+    return false;
+  // constBits: the frame buffer must not be detached into a copy.
+  auto* row = reinterpret_cast<uint32_t*>(const_cast<uchar*>(image->constBits() + static_cast<qsizetype>(y) * image->bytesPerLine()));
+  TBitmap view;
+  view.AttachPixels(row, width(), height());
+  auto alive = FControl->WeakRef();
+  // Only inside the region: outside it lie child windows Qt will not paint again.
+  for (const QRect& r : Region) {
+    if (alive.expired()) return true;
+    GuardedCall([&] { FControl->PaintWindow(view, Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1)); });
+    // Our fourth byte is no alpha; the frame buffer's may be: make it opaque.
+    const QRect c = r.intersected(rect());
+    for (int yy = c.top(); yy <= c.bottom(); ++yy) {
+      uint32_t* p = row + static_cast<size_t>(yy) * width();
+      for (int xx = c.left(); xx <= c.right(); ++xx) p[xx] |= 0xFF000000u;
+    }
+  }
+  return true;
+}
+
+void SurfaceWidget::paintEvent(QPaintEvent* E) {
   const int w = width(), h = height();
   if (w <= 0 || h <= 0) return;
   auto alive = FControl->WeakRef();
-  Render();
-  if (alive.expired()) return;
-  QImage image(reinterpret_cast<const uchar*>(FBacking.ScanLine(0)), w, h, w * 4, QImage::Format_RGB32);
   QPainter painter(this);
-  painter.drawImage(0, 0, image);
+  if (!FDirect || !PaintDirect(painter, E->region())) {
+    Render();
+    if (alive.expired()) return;
+    QImage image(reinterpret_cast<const uchar*>(FBacking.ScanLine(0)), w, h, w * 4, QImage::Format_RGB32);
+    painter.drawImage(0, 0, image);
+  }
+  if (alive.expired()) return;
   painter.end();
   if (!FPainted) {
     FPainted = true;
@@ -503,6 +540,7 @@ class FormBackend : public TWinBackend {
     FWindow = new FormWindow(Form);
     FWindow->setAttribute(Qt::WA_DeleteOnClose, false);
     FClient = new SurfaceWidget(Form, FWindow);
+    FClient->SetDirect(true);
     FWindow->setCentralWidget(FClient);
     Attach(FClient);
     Attach(FWindow);
@@ -633,7 +671,8 @@ class FormBackend : public TWinBackend {
     for (QWidget* w : FWindow->findChildren<QWidget*>()) {
       if (alive.expired()) return;
       auto* surface = dynamic_cast<SurfaceWidget*>(w);
-      if (surface && surface->window() == FWindow && surface->isVisibleTo(FWindow)) surface->Render();
+      if (surface && !surface->Direct() && surface->window() == FWindow && surface->isVisibleTo(FWindow))
+        surface->Render();
     }
   }
   void Hide() { FWindow->hide(); }

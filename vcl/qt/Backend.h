@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
+#include <QRegion>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -62,6 +64,10 @@ class SurfaceWidget : public QWidget {
   void MarkDirty() { FDirty = true; }
   // Brings the backing bitmap up to date with the control.
   void Render();
+  // A window's client surface may paint straight into the window's frame
+  // buffer instead of a backing bitmap of its own.
+  void SetDirect(bool Value) { FDirect = Value; }
+  bool Direct() const { return FDirect; }
 
  protected:
   void paintEvent(QPaintEvent* E) override;
@@ -82,6 +88,10 @@ class SurfaceWidget : public QWidget {
   bool FPaintFailed = false;
   bool FPainted = false;
   bool FDirty = true;
+  bool FDirect = false;
+  // Paints the region straight into the painter's frame buffer; false when
+  // that buffer is not one the canvas can draw on.
+  bool PaintDirect(QPainter& Painter, const QRegion& Region);
 };
 
 std::unique_ptr<TWinBackend> CreateCustomBackend(TWinControl* Control);

@@ -28,7 +28,6 @@ const char* const kMsSansSerifFile = "/usr/share/wine/fonts/ms_sans_serif.ttf";
 // first need. Returns the family Qt knows it by, empty when missing.
 const QString& MsSansSerifFamily() {
   static const QString family = [] {
-    FinishFontWarmUp();
     if (!QFile::exists(kMsSansSerifFile)) return QString();
     int id = QFontDatabase::addApplicationFont(kMsSansSerifFile);
     if (id < 0) return QString();
@@ -49,11 +48,23 @@ void StartFontWarmUp() {
   WarmUpThread() = std::thread([] { FcInit(); });
 }
 
+void ContinueFontWarmUp() {
+  // With the toolkit up, its font database (thread-safe) and our one face
+  // outside fontconfig's path are filled in on the same second thread.
+  std::thread first = std::move(WarmUpThread());
+  WarmUpThread() = std::thread([first = std::move(first)]() mutable {
+    if (first.joinable()) first.join();
+    (void)QFontDatabase::families();
+    (void)MsSansSerifFamily();
+  });
+}
+
 void FinishFontWarmUp() {
   if (WarmUpThread().joinable()) WarmUpThread().join();
 }
 
 QString MapFontFamily(const std::string& Name) {
+  FinishFontWarmUp();
   if (Same(Name, "MS Sans Serif")) {
     const QString& f = MsSansSerifFamily();
     return f.isEmpty() ? QStringLiteral("Liberation Sans") : f;

@@ -14,6 +14,7 @@ class TFont;
 // Loads the font configuration on a second thread / waits for it; every use
 // of fonts waits first, so the toolkit never reads it twice at once.
 void StartFontWarmUp();
+void ContinueFontWarmUp();  // once the application object exists
 void FinishFontWarmUp();
 
 QString MapFontFamily(const std::string& Name);
