@@ -1,21 +1,4 @@
-// The program: create the main window from its stored layout and run until it closes.
-#include "Registry.h"
-#include "template.h"
+// The settings utility.
+#include "Program.h"
 
-int main() {
-  Application->Initialize();
-  RegisterStandardClasses();
-  RegisterSetupCtrls();
-  TMainForm::Register();
-  RegisterSettingsResources();
-  int code = 1;
-  try {
-    Application->CreateForm(MainForm);
-    code = Application->Run();
-  } catch (const std::exception& e) {
-    // A main window that cannot be built is reported; there is nothing to run.
-    Application->ShowException(e);
-  }
-  DoneApplication();
-  return code;
-}
+int main() { return RunSettings(); }

@@ -3,28 +3,15 @@
 // benchmark times.
 #include <unistd.h>
 
-#include "Registry.h"
-#include "template.h"
+#include "Forms.h"
+#include "Program.h"
 
 int main() {
-  Application->Initialize();
-  RegisterStandardClasses();
-  RegisterSetupCtrls();
-  TMainForm::Register();
-  RegisterSettingsResources();
   Application->SetOnFirstPaint(TNotifyEvent(Application, [](TObject* Sender) {
     if (Sender != Application->MainForm()) return;
     // The timer listens on descriptor 3; the orderly end that follows is not timed.
     (void)!write(3, "P", 1);
     Application->Terminate();
   }));
-  int code = 1;
-  try {
-    Application->CreateForm(MainForm);
-    code = Application->Run();
-  } catch (const std::exception& e) {
-    Application->ShowException(e);
-  }
-  DoneApplication();
-  return code;
+  return RunSettings();
 }

@@ -1,0 +1,22 @@
+#include "Program.h"
+
+#include "Registry.h"
+#include "template.h"
+
+int RunSettings() {
+  Application->Initialize();
+  RegisterStandardClasses();
+  RegisterSetupCtrls();
+  TMainForm::Register();
+  RegisterSettingsResources();
+  int code = 1;
+  try {
+    Application->CreateForm(MainForm);
+    code = Application->Run();
+  } catch (const std::exception& e) {
+    // A main window that cannot be built is reported; there is nothing to run.
+    Application->ShowException(e);
+  }
+  DoneApplication();
+  return code;
+}
