@@ -184,3 +184,44 @@ TEST_F(MainWindow, TruncatedOrMalformedPictureIsAnErrorNotACrash) {
     EXPECT_EQ(Form, nullptr);
   }
 }
+
+TEST_F(MainWindow, AnySequenceOfPointerMovesClicksAndKeysLeavesTheWindowWhole) {
+  Create();
+  Form->Show();
+  sim::Process();
+  std::vector<std::string> reports;
+  Application->SetMessageBoxResponder([&](const std::string& T, const std::string&, uint32_t) {
+    reports.push_back(T);
+    return 1;
+  });
+  uint32_t seed = 12345;
+  auto next = [&](uint32_t Bound) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % Bound;
+  };
+  const std::string keys = "0123456789abcdefxyzABC \t-+.\b";
+  for (int i = 0; i < 300; ++i) {
+    const int x = static_cast<int>(next(Form->ClientWidth() + 40)) - 20;
+    const int y = static_cast<int>(next(Form->ClientHeight() + 40)) - 20;
+    switch (next(4)) {
+      case 0:
+        sim::MoveTo(Form, x, y);
+        break;
+      case 1:
+        sim::ClickAt(Form, x, y);
+        break;
+      case 2:
+        sim::Type(Form, std::string(1, keys[next(static_cast<uint32_t>(keys.size()))]));
+        break;
+      default:
+        if (next(2))
+          sim::KeyEnter(Form);
+        else
+          sim::KeyEscape(Form);
+        break;
+    }
+  }
+  EXPECT_TRUE(reports.empty()) << reports.front();
+  EXPECT_EQ(Form->BoardImage1->Picture()->Width(), 600);
+  EXPECT_EQ(Form->BoardImage1->Left(), (Form->Width() - 600) / 2);
+}
