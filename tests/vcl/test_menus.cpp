@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Forms.h"
+#include "ExtCtrls.h"
 #include "InputSim.h"
 
 namespace {
@@ -58,7 +59,7 @@ TEST(Menus, InsertAtAnIndexAndLeaveTheParentWhenDestroyed) {
   delete form;
 }
 
-TEST(Guard, APaintThatThrowsIsReportedOnce) {
+TEST(Guard, APaintThatThrowsIsReportedOnceUntilTheControlChanges) {
   struct TBadPaint : public TGraphicControl {
     using TGraphicControl::TGraphicControl;
     void Paint() override { throw EInvalidOperation("Cannot draw"); }
@@ -68,16 +69,30 @@ TEST(Guard, APaintThatThrowsIsReportedOnce) {
     ++reports;
     return 1;
   });
-  auto* form = new TForm(Application);
-  auto* bad = new TBadPaint(form);
-  bad->SetParent(form);
-  bad->SetBounds(0, 0, 20, 20);
-  form->Show();
-  sim::PaintNow(form);
-  EXPECT_GE(reports, 1);
-  const int after = reports;
-  sim::Process(20);
-  EXPECT_EQ(reports, after);  // nothing repaints by itself after the report
+  // On a form's own surface and on a panel with a backing bitmap of its own.
+  for (bool onPanel : {false, true}) {
+    reports = 0;
+    auto* form = new TForm(Application);
+    TWinControl* host = form;
+    if (onPanel) {
+      auto* panel = new TPanel(form);
+      panel->SetParent(form);
+      panel->SetBounds(0, 0, 100, 100);
+      host = panel;
+    }
+    auto* bad = new TBadPaint(form);
+    bad->SetParent(host);
+    bad->SetBounds(0, 0, 20, 20);
+    form->Show();
+    sim::PaintNow(host);
+    EXPECT_EQ(reports, 1) << onPanel;
+    sim::PaintNow(host);  // the window system repaints, as when the report box goes away
+    sim::PaintNow(host);
+    EXPECT_EQ(reports, 1) << onPanel;
+    bad->Invalidate();  // a change: the paint is tried again
+    sim::PaintNow(host);
+    EXPECT_EQ(reports, 2) << onPanel;
+    delete form;
+  }
   Application->SetMessageBoxResponder(nullptr);
-  delete form;
 }

@@ -309,6 +309,18 @@ static void ReportFirstPaint(QWidget* Top) {
       Qt::QueuedConnection);
 }
 
+bool SurfaceWidget::PaintControl(TBitmap& Target, const TRect& Clip) {
+  bool failed = true;
+  FInPaint = true;
+  GuardedCall([&] {
+    FControl->PaintWindow(Target, Clip);
+    failed = false;
+  });
+  FInPaint = false;
+  if (failed) FPaintFailed = true;
+  return !failed;
+}
+
 void SurfaceWidget::Render() {
   const int w = width(), h = height();
   if (w <= 0 || h <= 0) return;
@@ -316,29 +328,9 @@ void SurfaceWidget::Render() {
     FBacking.SetSize(w, h);
     FDirty = true;
   }
-  // A paint that failed once is not retried on the repaint that its own
-  // message box causes; the next change paints again.
   if (!FDirty || FPaintFailed) return;
   FDirty = false;
-  bool failed = true;
-  auto alive = FControl->WeakRef();
-  GuardedCall([&] {
-    FPaintFailed = true;
-    FControl->PaintWindow(FBacking);
-    failed = false;
-  });
-  if (alive.expired()) return;
-  FPaintFailed = false;
-  if (failed) {
-    FPaintFailed = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          FPaintFailed = false;
-          FDirty = true;
-        },
-        Qt::QueuedConnection);
-  }
+  PaintControl(FBacking, Rect(0, 0, w, h));
 }
 
 bool SurfaceWidget::PaintDirect(QPainter& Painter, const QRegion& Region) {
@@ -363,7 +355,16 @@ bool SurfaceWidget::PaintDirect(QPainter& Painter, const QRegion& Region) {
   // Only inside the region: outside it lie child windows Qt will not paint again.
   for (const QRect& r : Region) {
     if (alive.expired()) return true;
-    GuardedCall([&] { FControl->PaintWindow(view, Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1)); });
+    const TRect clip = Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+    // After a failure the face alone stands in until the control changes.
+    if (FPaintFailed || !PaintControl(view, clip)) {
+      if (alive.expired()) return true;
+      view.Canvas()->SetOrigin(0, 0);
+      view.Canvas()->SetClipRect(clip);
+      view.Canvas()->Brush()->SetStyle(bsSolid);
+      view.Canvas()->Brush()->SetColor(FControl->Color());
+      view.Canvas()->FillRect(clip);
+    }
     // Our fourth byte is no alpha; the frame buffer's may be: make it opaque.
     const QRect c = r.intersected(rect());
     for (int yy = c.top(); yy <= c.bottom(); ++yy) {

@@ -61,7 +61,12 @@ class SurfaceWidget : public QWidget {
   bool Painted() const { return FPainted; }
   // The control's picture changed: the next paint draws it anew. A paint the
   // window system asks for without a change only copies the backing again.
-  void MarkDirty() { FDirty = true; }
+  // A paint that failed is tried again only after such a change, not on the
+  // repaint that the report of its failure causes.
+  void MarkDirty() {
+    FDirty = true;
+    if (!FInPaint) FPaintFailed = false;
+  }
   // Brings the backing bitmap up to date with the control.
   void Render();
   // A window's client surface may paint straight into the window's frame
@@ -86,6 +91,9 @@ class SurfaceWidget : public QWidget {
   TControl* FCaptured = nullptr;
   std::weak_ptr<void> FCapturedAlive;
   bool FPaintFailed = false;
+  bool FInPaint = false;  // the control is drawing; its own invalidations do not retry a failure
+  // Runs the control's paint for one rectangle under the guard; false when it threw.
+  bool PaintControl(TBitmap& Target, const TRect& Clip);
   bool FPainted = false;
   bool FDirty = true;
   bool FDirect = false;
