@@ -344,6 +344,3 @@ class TCustomControl : public TWinControl {
 
 // The form that holds a control, or null.
 TCustomForm* GetParentForm(const TControl* Control);
-
-// The control the pointer is over (window-less ones included), or null.
-TControl* ControlUnderPointer();

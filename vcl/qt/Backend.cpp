@@ -12,7 +12,6 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QScreen>
-#include <QWindow>
 
 #include "qt/FontMap.h"
 #include "qt/MenuBackend.h"
@@ -213,18 +212,14 @@ void TWinBackend::ParentChanged() {
   QWidget* outer = Outer();
   QWidget* parent = ParentClient(FControl);
   if (outer->parentWidget() == parent) return;
-  FSyncing = true;
   outer->setParent(parent);
-  FSyncing = false;
   BoundsChanged();
   VisibleChanged();
 }
 
 void TWinBackend::BoundsChanged() {
-  FSyncing = true;
   QWidget* outer = Outer();
   outer->setGeometry(FControl->Left(), FControl->Top(), FControl->Width(), FControl->Height());
-  FSyncing = false;
   // A move may come from the control's own paint (a panel that centres
   // itself); the pixels Qt carries along are not finished, so paint afresh.
   QPointer<QWidget> guard(outer);
@@ -501,7 +496,6 @@ class FormWindow : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* E) override {
     E->ignore();
-    auto alive = FForm->WeakRef();
     GuardedCall([&] { FForm->Close(); });
   }
   void moveEvent(QMoveEvent* E) override {
@@ -580,9 +574,10 @@ class FormBackend : public TWinBackend {
     FWindow->FSyncing = false;
   }
 
-  // The frame of the window system, without the menu bar.
+  // The frame of the window system, without the menu bar; none before the
+  // window exists, since only the window system knows it.
   TRect FrameOnly() const {
-    if (!FWindow->isVisible() && !FWindow->testAttribute(Qt::WA_WState_Created)) return FKnownFrame;
+    if (!FWindow->isVisible() && !FWindow->testAttribute(Qt::WA_WState_Created)) return {};
     const QRect frame = FWindow->frameGeometry();
     const QRect inner = FWindow->geometry();
     return Rect(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
@@ -683,7 +678,6 @@ class FormBackend : public TWinBackend {
   }
 
   FormWindow* Window() const { return FWindow; }
-  TRect FKnownFrame;
 
  private:
   TCustomForm* FForm;

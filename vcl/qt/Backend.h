@@ -46,7 +46,6 @@ class TWinBackend {
   void Attach(QWidget* W);
 
   TWinControl* FControl;
-  bool FSyncing = false;  // set while the layer itself moves the widget
 };
 
 namespace vclqt {

@@ -42,17 +42,15 @@ void TMenuBackend::Rebuild() {
   TMenuItem* root = FMenu->Items();
   for (int i = 0; i < root->Count(); ++i) {
     TMenuItem* item = root->Items(i);
-    if (item->Count() > 0 || !item->Parent() || item->Parent() == root) {
-      if (item->Count() > 0) {
-        QMenu* sub = new QMenu(QString::fromStdString(item->Caption()), FBar);
-        Fill(sub, item);
-        QAction* a = sub->menuAction();
-        FActions.insert(item, a);
-        Update(item);
-        FBar->addAction(a);
-      } else {
-        FBar->addAction(MakeAction(item, FBar));
-      }
+    if (item->Count() > 0) {
+      QMenu* sub = new QMenu(QString::fromStdString(item->Caption()), FBar);
+      Fill(sub, item);
+      QAction* a = sub->menuAction();
+      FActions.insert(item, a);
+      Update(item);
+      FBar->addAction(a);
+    } else {
+      FBar->addAction(MakeAction(item, FBar));
     }
   }
 }
@@ -78,12 +76,11 @@ QAction* TMenuBackend::MakeAction(TMenuItem* Item, QObject* Parent) {
   FActions.insert(Item, a);
   Update(Item);
   std::weak_ptr<void> alive = Item->WeakRef();
-  QObject::connect(a, &QAction::triggered, a, [this, Item, alive, a] {
+  QObject::connect(a, &QAction::triggered, a, [Item, alive, a] {
     if (alive.expired()) return;
     // The check mark belongs to the handler: undo Qt's own toggle first.
     a->setChecked(Item->Checked());
     GuardedCall([&] { Item->Click(); });
-    (void)this;
   });
   return a;
 }
