@@ -37,7 +37,9 @@ struct Rgb {
 
 TColor Col(Rgb C) { return C.R | (C.G << 8) | (C.B << 16); }
 uint32_t Pix(Rgb C) { return static_cast<uint32_t>((C.R << 16) | (C.G << 8) | C.B); }
-Rgb FromPix(uint32_t P) { return {static_cast<int>((P >> 16) & 0xFF), static_cast<int>((P >> 8) & 0xFF), static_cast<int>(P & 0xFF)}; }
+Rgb FromPix(uint32_t P) {
+  return {static_cast<int>((P >> 16) & 0xFF), static_cast<int>((P >> 8) & 0xFF), static_cast<int>(P & 0xFF)};
+}
 int Clamp8(double V) { return std::clamp(static_cast<int>(std::lround(V)), 0, 255); }
 Rgb Scale(Rgb C, double F) { return {Clamp8(C.R * F), Clamp8(C.G * F), Clamp8(C.B * F)}; }
 Rgb Mix(Rgb A, Rgb B, double T) {
@@ -45,11 +47,11 @@ Rgb Mix(Rgb A, Rgb B, double T) {
 }
 
 // Palette.
-constexpr Rgb kMask{26, 104, 50};        // green solder mask over bare laminate
-constexpr Rgb kCopper{50, 146, 68};      // mask over copper: lighter
-constexpr Rgb kSilk{236, 238, 228};      // silkscreen ink
+constexpr Rgb kMask{26, 104, 50};    // green solder mask over bare laminate
+constexpr Rgb kCopper{50, 146, 68};  // mask over copper: lighter
+constexpr Rgb kSilk{236, 238, 228};  // silkscreen ink
 constexpr Rgb kGold{214, 172, 72};
-constexpr Rgb kTin{196, 198, 192};       // tinned pads and leads
+constexpr Rgb kTin{196, 198, 192};  // tinned pads and leads
 constexpr Rgb kChip{34, 34, 38};
 constexpr Rgb kSteel{176, 180, 186};
 
@@ -59,7 +61,9 @@ uint32_t Hash(uint32_t X, uint32_t Y, uint32_t Seed) {
   h = (h ^ (h >> 13)) * 1274126177u;
   return h ^ (h >> 16);
 }
-double Rand01(int X, int Y, uint32_t Seed) { return (Hash(static_cast<uint32_t>(X), static_cast<uint32_t>(Y), Seed) & 0xFFFF) / 65535.0; }
+double Rand01(int X, int Y, uint32_t Seed) {
+  return (Hash(static_cast<uint32_t>(X), static_cast<uint32_t>(Y), Seed) & 0xFFFF) / 65535.0;
+}
 double ValueNoise(double X, double Y, uint32_t Seed) {
   const int x0 = static_cast<int>(std::floor(X)), y0 = static_cast<int>(std::floor(Y));
   const double fx = X - x0, fy = Y - y0;
@@ -164,8 +168,7 @@ class TPainter {
     FC.Brush()->SetColor(Col(Fill));
     FC.RoundRect(L, T, R, B, Rad, Rad);
   }
-  void Text(int X, int Y, const std::string& S, Rgb C, int Px, bool Bold = true,
-            const char* Face = "Arial") {
+  void Text(int X, int Y, const std::string& S, Rgb C, int Px, bool Bold = true, const char* Face = "Arial") {
     SetFont(C, Px, Bold, Face);
     FC.Brush()->SetStyle(bsClear);
     FC.TextOut(X, Y, S);
@@ -265,7 +268,11 @@ void DrawTraces(TPainter& P) {
     for (int i = 0; i < 4; ++i) {
       const int px = 222 + (3 - i) * 6;
       const int lane = cy + 29 + i * 3;
-      Trace(P, {{px, cy + 20}, {px, lane - c}, {px - c, lane}, {175 + (4 + i) * 3 + c, lane}, {175 + (4 + i) * 3, lane - c}});
+      Trace(P, {{px, cy + 20},
+                {px, lane - c},
+                {px - c, lane},
+                {175 + (4 + i) * 3 + c, lane},
+                {175 + (4 + i) * 3, lane - c}});
     }
   }
   // Serial lines: controller to line driver, line driver to connector.
@@ -297,7 +304,14 @@ void DrawTraces(TPainter& P) {
     const int lane = 68 + k * 3;
     const int drop = 277 + k * 3;
     const int fx = 149 + k * 7;
-    Trace(P, {{45, y}, {lane - c, y}, {lane, y + c}, {lane, drop - c}, {lane + c, drop}, {fx - 2 * c, drop}, {fx, drop + 2 * c}, {fx, 326}});
+    Trace(P, {{45, y},
+              {lane - c, y},
+              {lane, y + c},
+              {lane, drop - c},
+              {lane + c, drop},
+              {fx - 2 * c, drop},
+              {fx, drop + 2 * c},
+              {fx, 326}});
   }
   // Supply runs: wide, from the power fingers to the bulk capacitors.
   Trace(P, {{499, 326}, {499, 316}, {484, 301}, {484, 290}}, 3);
@@ -332,8 +346,8 @@ void ApplyTexture(TPainter& P) {
       const Rgb c = P.Get(x, y);
       const bool gold = c.R > 150 && c.G > 120 && c.B < 130;
       // Mask thickness varies slowly; glass weave shows faintly; fine grain.
-      double f = 1.0 + 0.07 * (ValueNoise(x / 23.0, y / 23.0, 7) - 0.5) + 0.04 * (ValueNoise(x / 6.0, y / 6.0, 11) - 0.5) +
-                 0.035 * (Rand01(x, y, 3) - 0.5);
+      double f = 1.0 + 0.07 * (ValueNoise(x / 23.0, y / 23.0, 7) - 0.5) +
+                 0.04 * (ValueNoise(x / 6.0, y / 6.0, 11) - 0.5) + 0.035 * (Rand01(x, y, 3) - 0.5);
       if (!gold) f += 0.012 * (((x / 3 + y / 3) % 2) ? 1 : -1);
       // Light from the upper left.
       f *= 1.05 - 0.10 * (double(x) / kWidth * 0.5 + double(y) / kHeight * 0.5);
@@ -542,7 +556,8 @@ void Shunt(TPainter& P, int X, int Y, int Pitch, bool Across) {
   P.Shadow(L, T, L + w + 1, T + h + 1, 2);
   P.Round(L, T, L + w + 1, T + h + 1, 3, Rgb{30, 70, 170}, Rgb{14, 34, 90});
   P.Fill(L + 1, T + 1, L + w, T + 2, Rgb{100, 140, 230});
-  P.Fill(L + (Across ? 2 : 1), T + (Across ? 2 : 2), L + (Across ? w - 1 : w), T + (Across ? 4 : h - 1), Rgb{20, 50, 130});
+  P.Fill(L + (Across ? 2 : 1), T + (Across ? 2 : 2), L + (Across ? w - 1 : w), T + (Across ? 4 : h - 1),
+         Rgb{20, 50, 130});
 }
 
 void DSub(TPainter& P, int Cy, int Pins) {

@@ -168,8 +168,7 @@ TComponent* TComponent::FindComponent(const std::string& AName) const {
 
 void TComponent::SetName(const std::string& Value) {
   if (Value == FName) return;
-  if (!Value.empty() && !IsValidIdent(Value))
-    throw EComponentError("'" + Value + "' is not a valid component name");
+  if (!Value.empty() && !IsValidIdent(Value)) throw EComponentError("'" + Value + "' is not a valid component name");
   if (FOwner && !Value.empty()) {
     TComponent* other = FOwner->FindComponent(Value);
     if (other && other != this) throw EComponentError("A component named " + Value + " already exists");

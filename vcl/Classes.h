@@ -12,11 +12,11 @@
 
 // Every class of the layer and of the product names itself; controls recognise
 // one another by the exact name, so a derived class must declare its own.
-#define VCL_CLASS(Name)                                         \
- public:                                                        \
-  static constexpr const char* StaticClassName = #Name;         \
-  const char* ClassName() const override { return #Name; }      \
-                                                                \
+#define VCL_CLASS(Name)                                    \
+ public:                                                   \
+  static constexpr const char* StaticClassName = #Name;    \
+  const char* ClassName() const override { return #Name; } \
+                                                           \
  private:
 
 class TObject {
@@ -36,6 +36,7 @@ class Exception : public std::runtime_error {
   explicit Exception(const std::string& msg) : std::runtime_error(msg) {}
   std::string Message() const { return what(); }
 };
+// clang-format off
 class EConvertError : public Exception { using Exception::Exception; };
 class EComponentError : public Exception { using Exception::Exception; };
 class EInvalidOperation : public Exception { using Exception::Exception; };
@@ -44,6 +45,7 @@ class EListError : public Exception { using Exception::Exception; };
 class EInvalidGraphic : public Exception { using Exception::Exception; };
 // A fault in a stored layout; the message names the line.
 class EReadError : public Exception { using Exception::Exception; };
+// clang-format on
 
 // ---------------------------------------------------------------- events
 

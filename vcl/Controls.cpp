@@ -305,10 +305,11 @@ void TControl::DefaultHandler(TMessage& Message) {
     case CM_MOUSEENTER:
     case CM_MOUSELEAVE:
       // The parent hears the pointer cross any of its children.
-      if (FParent) FParent->Perform(Message.Msg, Message.WParam, Message.LParam ? Message.LParam : reinterpret_cast<intptr_t>(this));
+      if (FParent)
+        FParent->Perform(Message.Msg, Message.WParam,
+                         Message.LParam ? Message.LParam : reinterpret_cast<intptr_t>(this));
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -539,11 +540,8 @@ void TWinControl::AlignControls() {
           c->SetBounds(area.Right - c->FWidth, area.Top, c->FWidth, area.Height());
           area.Right -= c->FWidth;
           break;
-        case alClient:
-          c->SetBounds(area.Left, area.Top, area.Width(), area.Height());
-          break;
-        default:
-          break;
+        case alClient: c->SetBounds(area.Left, area.Top, area.Width(), area.Height()); break;
+        default: break;
       }
     }
   };

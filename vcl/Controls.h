@@ -34,8 +34,8 @@ enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
 // Control style flags.
 using TControlStyle = uint32_t;
 constexpr TControlStyle csAcceptsControls = 1u << 0, csCaptureMouse = 1u << 1, csClickEvents = 1u << 2,
-                        csSetCaption = 1u << 3, csOpaque = 1u << 4, csDoubleClicks = 1u << 5,
-                        csReplicatable = 1u << 6, csNoStdEvents = 1u << 7;
+                        csSetCaption = 1u << 3, csOpaque = 1u << 4, csDoubleClicks = 1u << 5, csReplicatable = 1u << 6,
+                        csNoStdEvents = 1u << 7;
 
 using TMouseEvent = TEvent<void(TObject*, TMouseButton, TShiftState, int, int)>;
 using TMouseMoveEvent = TEvent<void(TObject*, TShiftState, int, int)>;
@@ -318,7 +318,7 @@ class TWinControl : public TControl {
   std::unique_ptr<TWinBackend> FBackend;
   bool FTabStop = false;
   bool FAligning = false;
-  int FTabOrderValue = -1;  // the stored tab order; Qt keeps the real chain
+  int FTabOrderValue = -1;           // the stored tab order; Qt keeps the real chain
   int FClientW = -1, FClientH = -1;  // last client size told to the children
   TNotifyEvent FOnEnter, FOnExit;
   TKeyPressEvent FOnKeyPress;

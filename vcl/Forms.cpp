@@ -129,14 +129,13 @@ void TCustomForm::ApplyPosition() {
       if (FPosition == poOwnerFormCenter)
         if (auto* owner = dynamic_cast<const TCustomForm*>(Owner())) over = owner;
       if (over && over != this)
-        SetBounds(over->Left() + (over->Width() - Width()) / 2, over->Top() + (over->Height() - Height()) / 2,
-                  Width(), Height());
+        SetBounds(over->Left() + (over->Width() - Width()) / 2, over->Top() + (over->Height() - Height()) / 2, Width(),
+                  Height());
       else
         SetBounds((Screen->Width() - Width()) / 2, (Screen->Height() - Height()) / 2, Width(), Height());
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -176,12 +175,8 @@ void TCustomForm::Close() {
     return;
   }
   switch (action) {
-    case caHide:
-      Hide();
-      break;
-    case caMinimize:
-      Hide();
-      break;
+    case caHide: Hide(); break;
+    case caMinimize: Hide(); break;
     case caFree: {
       Hide();
       // Not now: the close may run inside one of this form's own handlers.
@@ -190,8 +185,7 @@ void TCustomForm::Close() {
       });
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -205,8 +199,7 @@ void TCustomForm::SetFocus() {
 
 void TCustomForm::SetActiveControl(TWinControl* Value) {
   if (Value == FActiveControl) return;
-  if (Value && (Value == this || !ContainsControl(Value)))
-    throw EInvalidOperation("Invalid active control");
+  if (Value && (Value == this || !ContainsControl(Value))) throw EInvalidOperation("Invalid active control");
   FActiveControl = Value;
 }
 
@@ -338,20 +331,11 @@ int TApplication::MessageBox(const std::string& Text, const std::string& Caption
   box.setWindowTitle(QString::fromStdString(Caption.empty() ? FTitle : Caption));
   box.setText(QString::fromStdString(Text));
   switch (Flags & 0xF0) {
-    case 0x10:
-      box.setIcon(QMessageBox::Critical);
-      break;
-    case 0x20:
-      box.setIcon(QMessageBox::Question);
-      break;
-    case 0x30:
-      box.setIcon(QMessageBox::Warning);
-      break;
-    case 0x40:
-      box.setIcon(QMessageBox::Information);
-      break;
-    default:
-      break;
+    case 0x10: box.setIcon(QMessageBox::Critical); break;
+    case 0x20: box.setIcon(QMessageBox::Question); break;
+    case 0x30: box.setIcon(QMessageBox::Warning); break;
+    case 0x40: box.setIcon(QMessageBox::Information); break;
+    default: break;
   }
   struct Choice {
     QMessageBox::StandardButton Button;
@@ -359,24 +343,12 @@ int TApplication::MessageBox(const std::string& Text, const std::string& Caption
   };
   std::vector<Choice> choices;
   switch (Flags & 0xF) {
-    case 1:
-      choices = {{QMessageBox::Ok, 1}, {QMessageBox::Cancel, 2}};
-      break;
-    case 2:
-      choices = {{QMessageBox::Abort, 3}, {QMessageBox::Retry, 4}, {QMessageBox::Ignore, 5}};
-      break;
-    case 3:
-      choices = {{QMessageBox::Yes, 6}, {QMessageBox::No, 7}, {QMessageBox::Cancel, 2}};
-      break;
-    case 4:
-      choices = {{QMessageBox::Yes, 6}, {QMessageBox::No, 7}};
-      break;
-    case 5:
-      choices = {{QMessageBox::Retry, 4}, {QMessageBox::Cancel, 2}};
-      break;
-    default:
-      choices = {{QMessageBox::Ok, 1}};
-      break;
+    case 1: choices = {{QMessageBox::Ok, 1}, {QMessageBox::Cancel, 2}}; break;
+    case 2: choices = {{QMessageBox::Abort, 3}, {QMessageBox::Retry, 4}, {QMessageBox::Ignore, 5}}; break;
+    case 3: choices = {{QMessageBox::Yes, 6}, {QMessageBox::No, 7}, {QMessageBox::Cancel, 2}}; break;
+    case 4: choices = {{QMessageBox::Yes, 6}, {QMessageBox::No, 7}}; break;
+    case 5: choices = {{QMessageBox::Retry, 4}, {QMessageBox::Cancel, 2}}; break;
+    default: choices = {{QMessageBox::Ok, 1}}; break;
   }
   for (const auto& c : choices) box.addButton(c.Button);
   const size_t def = std::min<size_t>((Flags >> 8) & 0xF, choices.size() - 1);

@@ -228,9 +228,7 @@ constexpr uint32_t kWhitePixel = 0x00FFFFFFu;
 constexpr int64_t kMaxBitmapPixels = int64_t{1} << 28;
 constexpr int kMaxBmpDimension = 16384;
 
-[[noreturn]] void BadBitmap(const std::string& What) {
-  throw EInvalidGraphic("Bitmap image is not valid: " + What);
-}
+[[noreturn]] void BadBitmap(const std::string& What) { throw EInvalidGraphic("Bitmap image is not valid: " + What); }
 
 uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t Get32(const uint8_t* p) {
@@ -376,8 +374,8 @@ void TBitmap::LoadFromBytes(const uint8_t* Data, size_t Size) {
     const uint8_t* src = base + stride * static_cast<uint64_t>(topDown ? y : rows - 1 - y);
     uint32_t* dst = &pixels[static_cast<size_t>(y) * width];
     for (int32_t x = 0; x < width; ++x, src += bytesPerPixel)
-      dst[x] = static_cast<uint32_t>(src[0]) | (static_cast<uint32_t>(src[1]) << 8) |
-               (static_cast<uint32_t>(src[2]) << 16);
+      dst[x] =
+          static_cast<uint32_t>(src[0]) | (static_cast<uint32_t>(src[1]) << 8) | (static_cast<uint32_t>(src[2]) << 16);
   }
   FPixels.swap(pixels);
   FData = FPixels.data();
@@ -559,8 +557,8 @@ TRect TCanvas::DeviceClip() const {
   if (!FTarget) return TRect{};
   TRect r{0, 0, FTarget->FWidth, FTarget->FHeight};
   if (FHasClip)
-    r = IntersectRect(r, TRect{FClip.Left + FOrigin.X, FClip.Top + FOrigin.Y, FClip.Right + FOrigin.X,
-                               FClip.Bottom + FOrigin.Y});
+    r = IntersectRect(
+        r, TRect{FClip.Left + FOrigin.X, FClip.Top + FOrigin.Y, FClip.Right + FOrigin.X, FClip.Bottom + FOrigin.Y});
   return r.IsEmpty() ? TRect{} : r;
 }
 
@@ -853,7 +851,8 @@ void TCanvas::LineTo(int X, int Y) {
 // ---------------------------------------------------------------- text
 
 int TCanvas::TextWidth(const std::string& Text) {
-  return FText->For(FFont)->Metrics.horizontalAdvance(QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())));
+  return FText->For(FFont)->Metrics.horizontalAdvance(
+      QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())));
 }
 
 int TCanvas::TextHeight(const std::string&) { return FText->For(FFont)->Height; }
@@ -889,9 +888,8 @@ int TCanvas::DrawText(int X, int Y, const std::string& Text, const TRect* Clip) 
   // Glyphs may overhang their cell (italics, accents); Qt writes 0xFF into the
   // fourth byte of every pixel it touches, and that byte is ours: keep it.
   const int margin = font.Height;
-  const TRect touched = IntersectRect(TRect{cell.Left - margin, cell.Top - margin, cell.Right + margin,
-                                            cell.Bottom + margin},
-                                      clip);
+  const TRect touched =
+      IntersectRect(TRect{cell.Left - margin, cell.Top - margin, cell.Right + margin, cell.Bottom + margin}, clip);
   if (touched.IsEmpty()) return width;
   const int w = FTarget->FWidth;
   auto& saved = FText->SavedX;
@@ -902,8 +900,7 @@ int TCanvas::DrawText(int X, int Y, const std::string& Text, const TRect* Clip) 
     for (int xx = touched.Left; xx < touched.Right; ++xx) saved[i++] = static_cast<uint8_t>(row[xx] >> 24);
   }
   {
-    QImage image(reinterpret_cast<uchar*>(FTarget->FData), w, FTarget->FHeight, w * 4,
-                 QImage::Format_RGB32);
+    QImage image(reinterpret_cast<uchar*>(FTarget->FData), w, FTarget->FHeight, w * 4, QImage::Format_RGB32);
     QPainter painter(&image);
     painter.setClipRect(QRect(touched.Left, touched.Top, touched.Width(), touched.Height()));
     painter.setFont(font.Font);
@@ -949,8 +946,7 @@ void TCanvas::BlitFrom(const TRect& Dest, const TBitmap& Src, const TRect& SrcRe
 
   if (d.Width() == SrcRect.Width() && d.Height() == SrcRect.Height()) {
     const int ox = d.Left - SrcRect.Left, oy = d.Top - SrcRect.Top;
-    TRect r = IntersectRect(TRect{srcBounds.Left + ox, srcBounds.Top + oy, srcBounds.Right + ox,
-                                  srcBounds.Bottom + oy},
+    TRect r = IntersectRect(TRect{srcBounds.Left + ox, srcBounds.Top + oy, srcBounds.Right + ox, srcBounds.Bottom + oy},
                             IntersectRect(d, clip));
     if (r.IsEmpty()) return;
     for (int y = r.Top; y < r.Bottom; ++y) {

@@ -18,21 +18,20 @@
 // $00BBGGRR; a top byte of $80 names a system colour by the index in the low byte.
 using TColor = int32_t;
 
-constexpr TColor clBlack = 0x000000, clMaroon = 0x000080, clGreen = 0x008000, clOlive = 0x008080,
-                 clNavy = 0x800000, clPurple = 0x800080, clTeal = 0x808000, clGray = 0x808080,
-                 clSilver = 0xC0C0C0, clRed = 0x0000FF, clLime = 0x00FF00, clYellow = 0x00FFFF,
-                 clBlue = 0xFF0000, clFuchsia = 0xFF00FF, clAqua = 0xFFFF00, clWhite = 0xFFFFFF;
+constexpr TColor clBlack = 0x000000, clMaroon = 0x000080, clGreen = 0x008000, clOlive = 0x008080, clNavy = 0x800000,
+                 clPurple = 0x800080, clTeal = 0x808000, clGray = 0x808080, clSilver = 0xC0C0C0, clRed = 0x0000FF,
+                 clLime = 0x00FF00, clYellow = 0x00FFFF, clBlue = 0xFF0000, clFuchsia = 0xFF00FF, clAqua = 0xFFFF00,
+                 clWhite = 0xFFFFFF;
 constexpr TColor clNone = 0x1FFFFFFF, clDefault = 0x20000000;
 
 constexpr TColor SystemColor(int Index) { return static_cast<TColor>(0x80000000u | static_cast<uint32_t>(Index)); }
 constexpr TColor clScrollBar = SystemColor(0), clBackground = SystemColor(1), clActiveCaption = SystemColor(2),
                  clInactiveCaption = SystemColor(3), clMenu = SystemColor(4), clWindow = SystemColor(5),
                  clWindowFrame = SystemColor(6), clMenuText = SystemColor(7), clWindowText = SystemColor(8),
-                 clCaptionText = SystemColor(9), clActiveBorder = SystemColor(10),
-                 clInactiveBorder = SystemColor(11), clAppWorkSpace = SystemColor(12),
-                 clHighlight = SystemColor(13), clHighlightText = SystemColor(14), clBtnFace = SystemColor(15),
-                 clBtnShadow = SystemColor(16), clGrayText = SystemColor(17), clBtnText = SystemColor(18),
-                 clInactiveCaptionText = SystemColor(19), clBtnHighlight = SystemColor(20),
+                 clCaptionText = SystemColor(9), clActiveBorder = SystemColor(10), clInactiveBorder = SystemColor(11),
+                 clAppWorkSpace = SystemColor(12), clHighlight = SystemColor(13), clHighlightText = SystemColor(14),
+                 clBtnFace = SystemColor(15), clBtnShadow = SystemColor(16), clGrayText = SystemColor(17),
+                 clBtnText = SystemColor(18), clInactiveCaptionText = SystemColor(19), clBtnHighlight = SystemColor(20),
                  cl3DDkShadow = SystemColor(21), cl3DLight = SystemColor(22), clInfoText = SystemColor(23),
                  clInfoBk = SystemColor(24), clHotLight = SystemColor(26), clMenuHighlight = SystemColor(29),
                  clMenuBar = SystemColor(30);
@@ -185,7 +184,9 @@ struct TPixelAllocator {
   T* allocate(size_t N) { return static_cast<T*>(AllocatePixels(N * sizeof(T))); }
   void deallocate(T* P, size_t N) { FreePixels(P, N * sizeof(T)); }
   template <class U>
-  bool operator==(const TPixelAllocator<U>&) const { return true; }
+  bool operator==(const TPixelAllocator<U>&) const {
+    return true;
+  }
   static void* AllocatePixels(size_t Bytes);
   static void FreePixels(void* P, size_t Bytes);
 };
@@ -336,8 +337,7 @@ class TCanvas : public TPersistent {
   // For graphics drawing themselves: copies a block of Src's pixels, given in
   // Src's own coordinates, into the logical rectangle Dest (stretching when the
   // sizes differ). With UseKey, source pixels equal to Key (X byte ignored) are skipped.
-  void BlitFrom(const TRect& Dest, const TBitmap& Src, const TRect& SrcRect, bool UseKey = false,
-                uint32_t Key = 0);
+  void BlitFrom(const TRect& Dest, const TBitmap& Src, const TRect& SrcRect, bool UseKey = false, uint32_t Key = 0);
 
  private:
   struct TSpan {

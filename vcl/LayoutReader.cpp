@@ -215,8 +215,10 @@ void TReader::LexNumber() {
     int d = hex ? HexValue(FText[FPos]) : (IsDigit(FText[FPos]) ? FText[FPos] - '0' : -1);
     if (d < 0) break;
     uint64_t base = hex ? 16 : 10;
-    if (v > (limit - static_cast<uint64_t>(d)) / base) overflow = true;
-    else v = v * base + static_cast<uint64_t>(d);
+    if (v > (limit - static_cast<uint64_t>(d)) / base)
+      overflow = true;
+    else
+      v = v * base + static_cast<uint64_t>(d);
   }
   bool junk = FPos < FText.size() && (IsIdentChar(FText[FPos]) || FText[FPos] == '.');
   while (FPos < FText.size() && (IsIdentChar(FText[FPos]) || FText[FPos] == '.')) ++FPos;
@@ -314,7 +316,8 @@ void TReader::Read() {
   FRoot->SetLoading(true);
   FLoaded.push_back({FRoot, line});
   if (FRoot->Name().empty())
-    Guard(line, "cannot name the root '" + std::string(FRootName) + "'", [&] { FRoot->SetName(std::string(FRootName)); });
+    Guard(line, "cannot name the root '" + std::string(FRootName) + "'",
+          [&] { FRoot->SetName(std::string(FRootName)); });
 
   ReadBody(FRoot, FRootInfo, 0);
   if (T.Kind != TTok::Eof) Fail(T.Line, "end of file expected after the last 'end' but " + Found() + " found");
@@ -396,7 +399,8 @@ void TReader::ReadProperty(TComponent* Obj, const TClassInfo* Info) {
     Guard(line, "cannot read " + prop->Name, [&] { sub = prop->Access->GetObject(target); });
     if (!sub) Fail(line, "property '" + prop->Name + "' of " + cls->Name + " holds no object");
     cls = GetClassInfo(sub);
-    if (!cls) Fail(line, "class '" + std::string(sub->ClassName()) + "' of property '" + prop->Name + "' is not registered");
+    if (!cls)
+      Fail(line, "class '" + std::string(sub->ClassName()) + "' of property '" + prop->Name + "' is not registered");
     target = sub;
   }
   std::string_view path = FText.substr(pathBegin, pathEnd - pathBegin);
@@ -515,9 +519,7 @@ void TReader::ReadValue(TComponent* Holder, TPersistent* Target, const TPropInfo
       });
       return;
     }
-    case TPropKind::Binary:
-      ReadBinary(Target, P, what, Line);
-      return;
+    case TPropKind::Binary: ReadBinary(Target, P, what, Line); return;
     case TPropKind::Object:
       Fail(Line, "property '" + P.Name + "' is an object; set its properties (" + P.Name + ".Name = ...)");
   }

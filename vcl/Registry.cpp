@@ -93,8 +93,8 @@ void RegisterStandardClasses() {
       .Enum("FormStyle", &TCustomForm::FormStyle, &TCustomForm::SetFormStyle,
             {"fsNormal", "fsMDIChild", "fsMDIForm", "fsStayOnTop"})
       .Enum("Position", &TCustomForm::Position, &TCustomForm::SetPosition,
-            {"poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly", "poScreenCenter",
-             "poDesktopCenter", "poMainFormCenter", "poOwnerFormCenter"})
+            {"poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly", "poScreenCenter", "poDesktopCenter",
+             "poMainFormCenter", "poOwnerFormCenter"})
       .Enum("WindowState", &TCustomForm::WindowState, &TCustomForm::SetWindowState,
             {"wsNormal", "wsMinimized", "wsMaximized"})
       .Prop("Menu", &TCustomForm::Menu, &TCustomForm::SetMenu)

@@ -221,7 +221,9 @@ class BytesAccess final : public TPropAccess {
  public:
   using WM = void (C::*)(const uint8_t*, size_t);
   explicit BytesAccess(WM W) : FWrite(W) {}
-  void SetBytes(TPersistent* Obj, const uint8_t* Data, size_t Size) const override { (As<C>(Obj)->*FWrite)(Data, Size); }
+  void SetBytes(TPersistent* Obj, const uint8_t* Data, size_t Size) const override {
+    (As<C>(Obj)->*FWrite)(Data, Size);
+  }
 
  private:
   WM FWrite;
@@ -232,7 +234,9 @@ class SpanAccess final : public TPropAccess {
  public:
   using WM = void (C::*)(std::span<const uint8_t>);
   explicit SpanAccess(WM W) : FWrite(W) {}
-  void SetBytes(TPersistent* Obj, const uint8_t* Data, size_t Size) const override { (As<C>(Obj)->*FWrite)({Data, Size}); }
+  void SetBytes(TPersistent* Obj, const uint8_t* Data, size_t Size) const override {
+    (As<C>(Obj)->*FWrite)({Data, Size});
+  }
 
  private:
   WM FWrite;
@@ -338,7 +342,8 @@ class TClassBuilder {
     static_assert(std::is_enum_v<V> || std::is_integral_v<V>, "Enum takes an enumeration or integer type");
     CheckMembers<RM, WM>();
     if (FInfo)
-      Add(Name, TPropKind::Enumeration, std::make_unique<TypInfoDetail::OrdAccess<V, RM, WM>>(Read, Write)).Names = Names;
+      Add(Name, TPropKind::Enumeration, std::make_unique<TypInfoDetail::OrdAccess<V, RM, WM>>(Read, Write)).Names =
+          Names;
     return *this;
   }
 
@@ -413,15 +418,15 @@ class TClassBuilder {
   TClassBuilder& Method(const char* Name, R (C::*M)(A...)) {
     static_assert(std::is_base_of_v<C, T>, "member of an unrelated class");
     if (FInfo)
-      FInfo->Methods.push_back(
-          {Name, &typeid(R(A...)), std::make_unique<TypInfoDetail::MethodBinder<C, R(A...)>>(M)});
+      FInfo->Methods.push_back({Name, &typeid(R(A...)), std::make_unique<TypInfoDetail::MethodBinder<C, R(A...)>>(M)});
     return *this;
   }
 
   // A field of the root that receives the layout's component of this name.
   template <class C, class F>
   TClassBuilder& Field(const char* Name, F* C::*Member) {
-    static_assert(std::is_base_of_v<C, T> && std::is_base_of_v<TComponent, F>, "Field takes a component pointer member");
+    static_assert(std::is_base_of_v<C, T> && std::is_base_of_v<TComponent, F>,
+                  "Field takes a component pointer member");
     if (FInfo) {
       TPropInfo p;
       p.Name = Name;
@@ -473,5 +478,6 @@ TClassBuilder<T> RegisterClass(const char* Name) {
 template <class T, class TParent = TPersistent>
 TClassBuilder<T> RegisterPersistent(const char* Name) {
   static_assert(std::is_base_of_v<TPersistent, T> && std::is_base_of_v<TParent, T> && !std::is_same_v<T, TParent>);
-  return TClassBuilder<T>(TypInfoDetail::AddClass(Name, T::StaticClassName, typeid(T), typeid(TParent), false, nullptr));
+  return TClassBuilder<T>(
+      TypInfoDetail::AddClass(Name, T::StaticClassName, typeid(T), typeid(TParent), false, nullptr));
 }

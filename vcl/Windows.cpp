@@ -1,11 +1,11 @@
 #include "Windows.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QTimerEvent>
-#include <QCoreApplication>
 
 #include "Forms.h"
 

@@ -1,9 +1,9 @@
 // The yardstick for start-up: a bare Qt program that shows one 831x645 window
 // (the main window's designed size) and ends after its first paint.
+#include <unistd.h>
 #include <QApplication>
 #include <QPainter>
 #include <QWidget>
-#include <unistd.h>
 
 namespace {
 

@@ -53,8 +53,7 @@ void TPictogram::Turn() {
       case otRight:  // the top edge becomes the right edge
         for (int x = 0; x < w; ++x) FTurnedBitmap->ScanLine(x)[h - 1 - y] = row[x];
         break;
-      case otUp:
-        break;
+      case otUp: break;
     }
   }
 }
@@ -68,8 +67,7 @@ void TPictogram::FinishPaint() {
     // size change brings the repaint that draws the new shape.
     if (FPaintedOnce) SetBounds(Left(), Top(), Height(), Width());
   }
-  if (TCanvas* target = Canvas())
-    BitBlt(target, 0, 0, Width(), Height(), FTurnedBitmap->Canvas(), 0, 0, SRCCOPY);
+  if (TCanvas* target = Canvas()) BitBlt(target, 0, 0, Width(), Height(), FTurnedBitmap->Canvas(), 0, 0, SRCCOPY);
   FPaintedOnce = true;
 }
 

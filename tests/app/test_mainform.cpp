@@ -6,8 +6,8 @@
 
 #include "InputSim.h"
 #include "LayoutReader.h"
-#include "template.h"
 #include "Windows.h"
+#include "template.h"
 
 extern "C" const uint8_t settings_layout_begin[];
 extern "C" const uint8_t settings_layout_end[];
@@ -204,15 +204,9 @@ TEST_F(MainWindow, AnySequenceOfPointerMovesClicksAndKeysLeavesTheWindowWhole) {
     const int x = static_cast<int>(next(Form->ClientWidth() + 40)) - 20;
     const int y = static_cast<int>(next(Form->ClientHeight() + 40)) - 20;
     switch (next(4)) {
-      case 0:
-        sim::MoveTo(Form, x, y);
-        break;
-      case 1:
-        sim::ClickAt(Form, x, y);
-        break;
-      case 2:
-        sim::Type(Form, std::string(1, keys[next(static_cast<uint32_t>(keys.size()))]));
-        break;
+      case 0: sim::MoveTo(Form, x, y); break;
+      case 1: sim::ClickAt(Form, x, y); break;
+      case 2: sim::Type(Form, std::string(1, keys[next(static_cast<uint32_t>(keys.size()))])); break;
       default:
         if (next(2))
           sim::KeyEnter(Form);

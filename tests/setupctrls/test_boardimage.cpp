@@ -140,7 +140,8 @@ TEST(BoardImage, AutoSizeQueryFollowsTheAlignment) {
   struct Case {
     TAlign Align;
     int W, H;
-  } cases[] = {{alNone, 40, 30}, {alLeft, 40, 7}, {alRight, 40, 7}, {alTop, 9, 30}, {alBottom, 9, 30}, {alClient, 9, 7}};
+  } cases[] = {{alNone, 40, 30}, {alLeft, 40, 7},   {alRight, 40, 7},
+               {alTop, 9, 30},   {alBottom, 9, 30}, {alClient, 9, 7}};
   for (const auto& c : cases) {
     board.SetAlign(c.Align);
     int w = 9, h = 7;

@@ -205,13 +205,35 @@ TEST_F(PictogramTest, JumperWritersRepaintOnlyOnChange) {
     write();
     EXPECT_EQ(j->Invalidations, 0) << name;
   }
-  const std::vector<std::pair<const char*, std::function<bool()>>> changed = {
-      {"Closed", [&] { j->SetClosed(true); return j->Closed(); }},
-      {"BaseColor", [&] { j->SetBaseColor(clRed); return j->BaseColor() == clRed; }},
-      {"PinColor", [&] { j->SetPinColor(clRed); return j->PinColor() == clRed; }},
-      {"JumperColor", [&] { j->SetJumperColor(clRed); return j->JumperColor() == clRed; }},
-      {"BorderStyle", [&] { j->SetBorderStyle(bsNone); return j->BorderStyle() == bsNone; }},
-      {"Orientation", [&] { j->SetOrientation(otDown); return j->Orientation() == otDown; }}};
+  const std::vector<std::pair<const char*, std::function<bool()>>> changed = {{"Closed",
+                                                                               [&] {
+                                                                                 j->SetClosed(true);
+                                                                                 return j->Closed();
+                                                                               }},
+                                                                              {"BaseColor",
+                                                                               [&] {
+                                                                                 j->SetBaseColor(clRed);
+                                                                                 return j->BaseColor() == clRed;
+                                                                               }},
+                                                                              {"PinColor",
+                                                                               [&] {
+                                                                                 j->SetPinColor(clRed);
+                                                                                 return j->PinColor() == clRed;
+                                                                               }},
+                                                                              {"JumperColor",
+                                                                               [&] {
+                                                                                 j->SetJumperColor(clRed);
+                                                                                 return j->JumperColor() == clRed;
+                                                                               }},
+                                                                              {"BorderStyle",
+                                                                               [&] {
+                                                                                 j->SetBorderStyle(bsNone);
+                                                                                 return j->BorderStyle() == bsNone;
+                                                                               }},
+                                                                              {"Orientation", [&] {
+                                                                                 j->SetOrientation(otDown);
+                                                                                 return j->Orientation() == otDown;
+                                                                               }}};
   for (auto& [name, write] : changed) {
     j->Invalidations = 0;
     EXPECT_TRUE(write()) << name;
@@ -312,8 +334,8 @@ TEST_F(PictogramTest, NoSwapBeforeTheFirstPaint) {
 }
 
 TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
-  const std::vector<std::pair<double, int>> cases = {{4.5, 4}, {5.5, 6}, {2.5, 2}, {3.4, 3}, {3.6, 4},
-                                                      {0.5, 0}, {9.714, 10}, {-0.5, 0}, {-1.5, -2}};
+  const std::vector<std::pair<double, int>> cases = {{4.5, 4}, {5.5, 6},    {2.5, 2},  {3.4, 3},  {3.6, 4},
+                                                     {0.5, 0}, {9.714, 10}, {-0.5, 0}, {-1.5, -2}};
   for (auto [x, want] : cases) EXPECT_EQ(RoundHalfEven(x), want) << x;
 }
 
@@ -392,7 +414,8 @@ TEST_F(PictogramTest, ClickOnARadioPanelSelectsAfterTheInversion) {
   auto* a = Add<TTwoJumper>(panel);
   auto* b = Add<TTwoJumper>(panel);
   b->SetClosed(true);
-  a->SetOnClick(TNotifyEvent(nullptr, [&](TObject*) { panel->Log.push_back(a->Closed() ? "click(closed)" : "click(open)"); }));
+  a->SetOnClick(
+      TNotifyEvent(nullptr, [&](TObject*) { panel->Log.push_back(a->Closed() ? "click(closed)" : "click(open)"); }));
 
   a->Click();  // radio behaviour off: a free jumper
   EXPECT_EQ(panel->Log, std::vector<std::string>{"click(closed)"});
@@ -584,14 +607,9 @@ TEST_F(PictogramTest, BankAddressWrites) {
     const char* Knobs;  // leftmost A3 to rightmost A9; 'o' at the ON side
   };
   const std::vector<Row> rows = {
-      {"200", "200", true, "oooooo-"},
-      {"2a0", "2A0", true, "oo-o-o-"},
-      {"0x300", "300", true, "ooooo--"},
-      {"200", "200", true, "oooooo-"},
-      {"207", "200", false, "oooooo-"},  // masked value unchanged
-      {"", "200", false, "oooooo-"},
-      {"zz", "200", false, "oooooo-"},
-      {"3FF", "3F8", true, "-------"},
+      {"200", "200", true, "oooooo-"},       {"2a0", "2A0", true, "oo-o-o-"},  {"0x300", "300", true, "ooooo--"},
+      {"200", "200", true, "oooooo-"},       {"207", "200", false, "oooooo-"},  // masked value unchanged
+      {"", "200", false, "oooooo-"},         {"zz", "200", false, "oooooo-"},  {"3FF", "3F8", true, "-------"},
       {"000000200", "200", true, "oooooo-"},  // leading zeros still fit 32 bits
       {"FFFFFFFF", "3F8", true, "-------"},   // negative as read; the mask keeps the switch bits
   };
@@ -652,11 +670,9 @@ TEST_F(PictogramTest, BankLabelsFollowTheBitsLeftToRight) {
 
 TEST_F(PictogramTest, BankWritersRepaintOnlyOnChange) {
   auto* bank = Add<TCountingBank>();
-  const std::vector<std::function<void()>> same = {[&] { bank->SetSwitchColor(clWhite); },
-                                                    [&] { bank->SetOnIsOne(false); },
-                                                    [&] { bank->SetLeftToRight(false); },
-                                                    [&] { bank->SetNumSwitches(7); },
-                                                    [&] { bank->SetOrientation(otUp); }};
+  const std::vector<std::function<void()>> same = {
+      [&] { bank->SetSwitchColor(clWhite); }, [&] { bank->SetOnIsOne(false); }, [&] { bank->SetLeftToRight(false); },
+      [&] { bank->SetNumSwitches(7); }, [&] { bank->SetOrientation(otUp); }};
   bank->Invalidations = 0;
   for (auto& write : same) write();
   EXPECT_EQ(bank->Invalidations, 0);

@@ -28,12 +28,12 @@ std::vector<std::string> Art(const TBitmap& B) {
     std::string row;
     for (int x = 0; x < B.Width(); ++x) {
       uint32_t p = B.Pixel(x, y);
-      row += p == kBg                        ? '.'
-             : p == ColorToPixel(clBlack)    ? '#'
-             : p == ColorToPixel(clWhite)    ? 'o'
-             : p == ColorToPixel(clYellow)   ? 'y'
-             : p == ColorToPixel(clGray)     ? 'g'
-                                             : '?';
+      row += p == kBg                      ? '.'
+             : p == ColorToPixel(clBlack)  ? '#'
+             : p == ColorToPixel(clWhite)  ? 'o'
+             : p == ColorToPixel(clYellow) ? 'y'
+             : p == ColorToPixel(clGray)   ? 'g'
+                                           : '?';
     }
     rows.push_back(row);
   }
@@ -75,55 +75,82 @@ TEST_P(ShapeTest, PixelsFollowGdiRules) {
 INSTANTIATE_TEST_SUITE_P(
     Canvas, ShapeTest,
     ::testing::Values(
-        ShapeCase{"RectanglePenInsideBoxRightBottomExclusive", 7, 5, [](TCanvas& c) { c.Rectangle(1, 1, 6, 4); },
+        ShapeCase{"RectanglePenInsideBoxRightBottomExclusive",
+                  7,
+                  5,
+                  [](TCanvas& c) { c.Rectangle(1, 1, 6, 4); },
                   {".......", ".#####.", ".#ooo#.", ".#####.", "......."}},
-        ShapeCase{"RectangleClearPenFillsOneShort", 7, 5,
+        ShapeCase{"RectangleClearPenFillsOneShort",
+                  7,
+                  5,
                   [](TCanvas& c) {
                     c.Pen()->SetStyle(psClear);
                     c.Rectangle(1, 1, 6, 4);
                   },
                   {".......", ".oooo..", ".oooo..", ".......", "......."}},
-        ShapeCase{"RectangleClearBrushDrawsOutlineOnly", 6, 5,
+        ShapeCase{"RectangleClearBrushDrawsOutlineOnly",
+                  6,
+                  5,
                   [](TCanvas& c) {
                     c.Brush()->SetStyle(bsClear);
                     c.Rectangle(Rect(1, 1, 5, 5));
                   },
                   {"......", ".####.", ".#..#.", ".#..#.", ".####."}},
-        ShapeCase{"RectangleSwappedCornersNormalised", 5, 4, [](TCanvas& c) { c.Rectangle(4, 3, 1, 0); },
+        ShapeCase{"RectangleSwappedCornersNormalised",
+                  5,
+                  4,
+                  [](TCanvas& c) { c.Rectangle(4, 3, 1, 0); },
                   {".###.", ".#o#.", ".###.", "....."}},
-        ShapeCase{"RectangleWidePenStaysInside", 7, 7,
+        ShapeCase{"RectangleWidePenStaysInside",
+                  7,
+                  7,
                   [](TCanvas& c) {
                     c.Pen()->SetWidth(2);
                     c.Rectangle(0, 0, 7, 7);
                   },
                   {"#######", "#######", "##ooo##", "##ooo##", "##ooo##", "#######", "#######"}},
-        ShapeCase{"FillRectNoPen", 5, 4, [](TCanvas& c) { c.FillRect(Rect(1, 1, 4, 3)); },
+        ShapeCase{"FillRectNoPen",
+                  5,
+                  4,
+                  [](TCanvas& c) { c.FillRect(Rect(1, 1, 4, 3)); },
                   {".....", ".ooo.", ".ooo.", "....."}},
-        ShapeCase{"FrameRectInBrushColour", 5, 4,
+        ShapeCase{"FrameRectInBrushColour",
+                  5,
+                  4,
                   [](TCanvas& c) {
                     c.Brush()->SetColor(clYellow);
                     c.FrameRect(Rect(0, 0, 5, 4));
                   },
                   {"yyyyy", "y...y", "y...y", "yyyyy"}},
-        ShapeCase{"EllipseClearPenSixBoxIsFiveDiscWithoutCorners", 8, 8,
+        ShapeCase{"EllipseClearPenSixBoxIsFiveDiscWithoutCorners",
+                  8,
+                  8,
                   [](TCanvas& c) {
                     c.Pen()->SetStyle(psClear);
                     c.Ellipse(1, 1, 7, 7);
                   },
-                  {"........", "..ooo...", ".ooooo..", ".ooooo..", ".ooooo..", "..ooo...", "........",
-                   "........"}},
-        ShapeCase{"EllipseWithPenOutlineInsideBox", 6, 6, [](TCanvas& c) { c.Ellipse(0, 0, 6, 6); },
+                  {"........", "..ooo...", ".ooooo..", ".ooooo..", ".ooooo..", "..ooo...", "........", "........"}},
+        ShapeCase{"EllipseWithPenOutlineInsideBox",
+                  6,
+                  6,
+                  [](TCanvas& c) { c.Ellipse(0, 0, 6, 6); },
                   {".####.", "#oooo#", "#oooo#", "#oooo#", "#oooo#", ".####."}},
-        ShapeCase{"EllipseWideBoxIsThinRing", 12, 6, [](TCanvas& c) { c.Ellipse(Rect(0, 0, 12, 6)); },
-                  {"...######...", ".##oooooo##.", "#oooooooooo#", "#oooooooooo#", ".##oooooo##.",
-                   "...######..."}},
-        ShapeCase{"LineToLeavesOutEndPoint", 6, 3,
+        ShapeCase{"EllipseWideBoxIsThinRing",
+                  12,
+                  6,
+                  [](TCanvas& c) { c.Ellipse(Rect(0, 0, 12, 6)); },
+                  {"...######...", ".##oooooo##.", "#oooooooooo#", "#oooooooooo#", ".##oooooo##.", "...######..."}},
+        ShapeCase{"LineToLeavesOutEndPoint",
+                  6,
+                  3,
                   [](TCanvas& c) {
                     c.MoveTo(0, 1);
                     c.LineTo(5, 1);
                   },
                   {"......", "#####.", "......"}},
-        ShapeCase{"DiagonalLine", 4, 4,
+        ShapeCase{"DiagonalLine",
+                  4,
+                  4,
                   [](TCanvas& c) {
                     c.MoveTo(0, 0);
                     c.LineTo(4, 4);
@@ -192,7 +219,7 @@ TEST(Canvas, ShapesAreMirrorSymmetricAndStayInsideTheirBox) {
           if (kind == 2) c.RoundRect(0, 0, w, h, 7, 5);
           SCOPED_TRACE(testing::Message() << "kind " << kind << " " << w << "x" << h << " clear " << clearPen);
           EXPECT_TRUE(MirrorSymmetric(*b));
-                // Every side of the box is touched, however thin the shape.
+          // Every side of the box is touched, however thin the shape.
           EXPECT_NE(b->Pixel(0, bh / 2), kBg);
           EXPECT_NE(b->Pixel(bw / 2, 0), kBg);
           if (!clearPen && bw > 2 && bh > 2) {
@@ -264,8 +291,8 @@ TEST(Canvas, BitBltClipsBothSides) {
   struct Case {
     int X, Y, W, H, SX, SY;
   };
-  const Case cases[] = {{0, 0, 4, 4, 0, 0},   {-2, -1, 4, 4, 0, 0}, {3, 4, 10, 10, 0, 0}, {1, 1, 4, 4, -2, -3},
-                        {0, 0, 6, 6, 2, 2},   {-5, 2, 20, 3, -7, 1}, {2, 2, 0, 3, 0, 0},  {7, 0, 2, 2, 0, 0},
+  const Case cases[] = {{0, 0, 4, 4, 0, 0},   {-2, -1, 4, 4, 0, 0},  {3, 4, 10, 10, 0, 0}, {1, 1, 4, 4, -2, -3},
+                        {0, 0, 6, 6, 2, 2},   {-5, 2, 20, 3, -7, 1}, {2, 2, 0, 3, 0, 0},   {7, 0, 2, 2, 0, 0},
                         {0, 0, 3, 3, 10, 10}, {1, 0, 3, 2, 1, -1}};
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.X << "," << k.Y << " " << k.W << "x" << k.H << " from " << k.SX << ","
@@ -278,8 +305,7 @@ TEST(Canvas, BitBltClipsBothSides) {
     for (int y = 0; y < 5; ++y)
       for (int x = 0; x < 6; ++x) {
         int sx = k.SX + x - k.X, sy = k.SY + y - k.Y;
-        bool copied = x >= k.X && x < k.X + k.W && y >= k.Y && y < k.Y + k.H && sx >= 0 && sx < 4 && sy >= 0 &&
-                      sy < 4;
+        bool copied = x >= k.X && x < k.X + k.W && y >= k.Y && y < k.Y + k.H && sx >= 0 && sx < 4 && sy >= 0 && sy < 4;
         EXPECT_EQ(dst->Pixel(x, y), copied ? Marker(sx, sy) : kBg) << x << "," << y;
       }
   }
@@ -417,7 +443,11 @@ TEST(Bitmap, MalformedFilesAreRefusedByName) {
       {"most negative height", set32(22, 0x80000000u), "bad height"},
       {"huge width", set32(18, 0x7FFFFFFFu), "dimensions too large"},
       {"huge top-down height", set32(22, static_cast<uint32_t>(-100000)), "dimensions too large"},
-      {"width times height overflows", [](auto& f) { Put32(f, 18, 0x10000); Put32(f, 22, 0x10000); },
+      {"width times height overflows",
+       [](auto& f) {
+         Put32(f, 18, 0x10000);
+         Put32(f, 22, 0x10000);
+       },
        "dimensions too large"},
       {"pixel data truncated", [](auto& f) { f.resize(f.size() - 4); }, "pixel data truncated"},
       {"larger picture than data", set32(22, 200), "pixel data truncated"},

@@ -1,8 +1,8 @@
 // Menus on a real menu bar: structure, check marks and clicks.
 #include <gtest/gtest.h>
 
-#include "Forms.h"
 #include "ExtCtrls.h"
+#include "Forms.h"
 #include "InputSim.h"
 
 namespace {
@@ -25,7 +25,8 @@ TEST(Menus, ClickRaisesOnClickAndNeverTogglesTheCheckMark) {
   form->Show();
   sim::Process();
   std::vector<bool> seen;
-  entry->SetOnClick(TNotifyEvent(entry, [&](TObject* Sender) { seen.push_back(static_cast<TMenuItem*>(Sender)->Checked()); }));
+  entry->SetOnClick(
+      TNotifyEvent(entry, [&](TObject* Sender) { seen.push_back(static_cast<TMenuItem*>(Sender)->Checked()); }));
   sim::Choose(entry);
   EXPECT_FALSE(entry->Checked());
   entry->SetChecked(true);
@@ -51,7 +52,7 @@ TEST(Menus, InsertAtAnIndexAndLeaveTheParentWhenDestroyed) {
   EXPECT_EQ(menu->Items()->Items(1), settings);
   EXPECT_EQ(settings->GetParentMenu(), menu);
   EXPECT_THROW(file->Insert(0, settings), EInvalidOperation);  // already in the menu
-  delete settings;  // takes its entry along
+  delete settings;                                             // takes its entry along
   EXPECT_EQ(menu->Items()->Count(), 2);
   EXPECT_EQ(form->FindComponent("Load1"), nullptr);
   int owned = form->ComponentCount();

@@ -38,12 +38,9 @@ QWidget* ParentClient(TWinControl* Control) {
 
 TMouseButton ButtonOf(Qt::MouseButton B) {
   switch (B) {
-    case Qt::RightButton:
-      return mbRight;
-    case Qt::MiddleButton:
-      return mbMiddle;
-    default:
-      return mbLeft;
+    case Qt::RightButton: return mbRight;
+    case Qt::MiddleButton: return mbMiddle;
+    default: return mbLeft;
   }
 }
 
@@ -96,21 +93,13 @@ static TControl* ControlAtScreen(const QPoint& Global) {
 
 bool KeyToChar(const QKeyEvent* E, char& Key) {
   switch (E->key()) {
-    case Qt::Key_Backspace:
-      Key = 8;
-      return true;
+    case Qt::Key_Backspace: Key = 8; return true;
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-      Key = 13;
-      return true;
-    case Qt::Key_Escape:
-      Key = 27;
-      return true;
+    case Qt::Key_Enter: Key = 13; return true;
+    case Qt::Key_Escape: Key = 27; return true;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-      return false;  // focus navigation, not a character
-    default:
-      break;
+    case Qt::Key_Backtab: return false;  // focus navigation, not a character
+    default: break;
   }
   const QString text = E->text();
   if (text.size() != 1) return false;
@@ -338,12 +327,12 @@ bool SurfaceWidget::PaintDirect(QPainter& Painter, const QRegion& Region) {
   // A 32-bit buffer in our byte order, without scaling, whose rows follow one another.
   const bool layout = image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32 ||
                       image->format() == QImage::Format_ARGB32_Premultiplied;
-  if (!layout || image->devicePixelRatio() != 1.0 ||
-      t.type() > QTransform::TxTranslate || x != 0 || y < 0 || width() != image->width() ||
-      image->bytesPerLine() != image->width() * 4 || y + height() > image->height())
+  if (!layout || image->devicePixelRatio() != 1.0 || t.type() > QTransform::TxTranslate || x != 0 || y < 0 ||
+      width() != image->width() || image->bytesPerLine() != image->width() * 4 || y + height() > image->height())
     return false;
   // constBits: the frame buffer must not be detached into a copy.
-  auto* row = reinterpret_cast<uint32_t*>(const_cast<uchar*>(image->constBits() + static_cast<qsizetype>(y) * image->bytesPerLine()));
+  auto* row = reinterpret_cast<uint32_t*>(
+      const_cast<uchar*>(image->constBits() + static_cast<qsizetype>(y) * image->bytesPerLine()));
   TBitmap view;
   view.AttachPixels(row, width(), height());
   auto alive = FControl->WeakRef();
@@ -570,7 +559,8 @@ class FormBackend : public TWinBackend {
     const TRect m = Margins();
     FWindow->FSyncing = true;
     FWindow->move(FForm->Left(), FForm->Top());
-    FWindow->resize(std::max(1, FForm->Width() - m.Left - m.Right), std::max(1, FForm->Height() - m.Top - m.Bottom + MenuHeight()));
+    FWindow->resize(std::max(1, FForm->Width() - m.Left - m.Right),
+                    std::max(1, FForm->Height() - m.Top - m.Bottom + MenuHeight()));
     FWindow->FSyncing = false;
   }
 

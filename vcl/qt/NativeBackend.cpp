@@ -22,16 +22,13 @@ TNativeBackend::~TNativeBackend() { delete FWidget.data(); }
 
 bool TNativeBackend::eventFilter(QObject* Watched, QEvent* E) {
   switch (E->type()) {
-    case QEvent::Enter:
-      vclqt::SetMouseControl(FControl);
-      break;
+    case QEvent::Enter: vclqt::SetMouseControl(FControl); break;
     case QEvent::Leave:
       if (Watched == FWidget) vclqt::SetMouseControl(nullptr);
       break;
     case QEvent::KeyPress:
       return vclqt::FilterKeyPress(FControl, static_cast<QWidget*>(Watched), static_cast<QKeyEvent*>(E));
-    default:
-      break;
+    default: break;
   }
   return false;
 }
