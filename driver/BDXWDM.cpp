@@ -1,5 +1,9 @@
 #include "BDXWDM.h"
 
-// An ISA card is not enumerable from user space on the systems this program
-// runs on, so the library reports none.
-int32_t GetNumCards() { return 0; }
+#include "CardCount.h"
+
+// An ISA card cannot be probed without touching its ports, which needs root
+// and could upset whatever sits at those addresses. The kernel's own list of
+// the serial ports it set up is readable by anyone, so the count comes from
+// there: four working UARTs at one card's addresses make one card.
+int32_t GetNumCards() { return bdxwdm::CountCardsIn("/sys/class/tty"); }
