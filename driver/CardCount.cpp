@@ -11,9 +11,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bdxwdm {
 namespace {
+
+// Base addresses a card may be set to: multiples of 8 from $100 to $3F0.
+constexpr uint32_t MinCardBase = 0x100;
+constexpr uint32_t MaxCardBase = 0x3F0;
+// A card is four UARTs, 8 bytes of I/O space apart.
+constexpr uint32_t UartSpan = 8;
+constexpr uint32_t UartsPerCard = 4;
 
 // Attribute files hold one short line; anything longer is not one of them.
 constexpr size_t MaxAttributeSize = 64;
@@ -98,8 +106,8 @@ std::optional<uint32_t> WorkingUartPort(const std::string& Dir) {
 
 bool IsCardBase(uint32_t Port) { return Port >= MinCardBase && Port <= MaxCardBase && Port % UartSpan == 0; }
 
-}  // namespace
-
+// Cards made of the given UART I/O addresses (order and repeats do not
+// matter); no UART belongs to two cards.
 int32_t CountCards(std::vector<uint32_t> UartPorts) {
   // The same UART may be listed twice (an alias); it is still one UART.
   std::sort(UartPorts.begin(), UartPorts.end());
@@ -132,6 +140,8 @@ int32_t CountCards(std::vector<uint32_t> UartPorts) {
   }
   return Cards;
 }
+
+}  // namespace
 
 int32_t CountCardsIn(const char* SysfsRoot) noexcept {
   if (SysfsRoot == nullptr || *SysfsRoot == '\0') return 0;

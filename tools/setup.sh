@@ -10,6 +10,7 @@ build=$root/build
 packages=(
   cmake make g++ qt6-base-dev libgl-dev libfontconfig-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang-format xvfb xauth x11-utils xdotool imagemagick fonts-wine fonts-liberation fonts-dejavu-core
+  librsvg2-bin desktop-file-utils appstream lintian dpkg-dev file binutils
 )
 
 usage() {
