@@ -39,7 +39,7 @@ class TButton : public TWinControl {
   void SetCancel(bool Value) { FCancel = Value; }
 
  protected:
-  std::unique_ptr<TWinBackend> CreateBackend() override;
+  std::unique_ptr<TControlWindow> CreateControlWindow() override;
   bool CustomDrawn() const override { return false; }
 
  private:

@@ -8,16 +8,12 @@
 #include <QTest>
 #include <QWidget>
 
-#include "qt/Backend.h"
-#include "qt/MenuBackend.h"
+#include "qt/QtAccess.h"
 
 namespace sim {
 
 namespace {
-QWidget* Surface(TWinControl* Window) {
-  Window->HandleNeeded();
-  return Window->Backend()->Client();
-}
+QWidget* Surface(TWinControl* Window) { return vclqt::ClientWidget(Window); }
 QWidget* FocusTarget(TWinControl* Window) {
   QWidget* w = QApplication::focusWidget();
   return w ? w : Surface(Window);
@@ -63,15 +59,12 @@ void KeyEscape(TWinControl* Window) {
 }
 
 void Choose(TMenuItem* Item) {
-  auto* menu = dynamic_cast<TMainMenu*>(Item->GetParentMenu());
-  if (!menu || !menu->Backend()) return;
-  if (QAction* a = menu->Backend()->ActionOf(Item)) a->trigger();
+  if (QAction* a = vclqt::MenuAction(Item)) a->trigger();
   Process();
 }
 
 void CloseBox(TWinControl* Form) {
-  Form->HandleNeeded();
-  Form->Backend()->Outer()->close();
+  vclqt::OuterWidget(Form)->close();
   Process();
 }
 
