@@ -150,7 +150,8 @@ class TControl : public TComponent {
   virtual void Click();
   virtual void DblClick();
 
-  TPoint ClientOrigin() const;
+  // The client area's top-left corner on the screen.
+  virtual TPoint ClientOrigin() const;
   TPoint ClientToScreen(const TPoint& P) const;
   TPoint ScreenToClient(const TPoint& P) const;
 

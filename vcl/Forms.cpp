@@ -48,6 +48,11 @@ TRect TCustomForm::ClientRect() const {
   return Rect(0, 0, std::max(0, Width() - m.Left - m.Right), std::max(0, Height() - m.Top - m.Bottom));
 }
 
+TPoint TCustomForm::ClientOrigin() const {
+  const TRect m = FrameMargins();
+  return {Left() + m.Left, Top() + m.Top};
+}
+
 TRect TCustomForm::FrameMargins() const { return HandleAllocated() ? FormWindow()->FrameMargins() : TRect{}; }
 
 void TCustomForm::SetClientWidth(int Value) {

@@ -33,6 +33,7 @@ class TCustomForm : public TCustomControl {
   // Left, Top, Width and Height are the outer frame; the client area lies
   // inside the frame and below the menu bar.
   TRect ClientRect() const override;
+  TPoint ClientOrigin() const override;
   void SetClientWidth(int Value) override;
   void SetClientHeight(int Value) override;
 

@@ -5,6 +5,12 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QFontInfo>
+#include <QImage>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
 #include <QTest>
 #include <QWidget>
 
@@ -71,6 +77,35 @@ void CloseBox(TWinControl* Form) {
 void PaintNow(TWinControl* Window) {
   Surface(Window)->repaint();
   Process();
+}
+
+bool ReachesScreenOpaque(TWinControl* Window) {
+  Process();
+  const QImage image = Surface(Window)->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  if (image.isNull()) return false;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x)
+      if (qAlpha(row[x]) != 255) return false;
+  }
+  return true;
+}
+
+namespace {
+std::string Describe(const QFont& F) {
+  const QFontInfo info(F);
+  return info.family().toStdString() + " " + std::to_string(info.pixelSize()) + "px";
+}
+}  // namespace
+
+std::string MenuBarFont(TWinControl* Form) {
+  auto* window = qobject_cast<QMainWindow*>(vclqt::OuterWidget(Form));
+  return window && window->menuWidget() ? Describe(window->menuWidget()->font()) : "no menu bar";
+}
+
+std::string DropDownFont(TMenuItem* Item) {
+  QAction* a = vclqt::MenuAction(Item);
+  return a && a->menu() ? Describe(a->menu()->font()) : "no drop-down";
 }
 
 }  // namespace sim
