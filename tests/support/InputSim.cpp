@@ -81,7 +81,13 @@ void PaintNow(TWinControl* Window) {
 
 bool ReachesScreenOpaque(TWinControl* Window) {
   Process();
-  const QImage image = Surface(Window)->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  // A compositing window system's buffer has an alpha channel: start it
+  // transparent and let the widget paint into it.
+  QWidget* w = Surface(Window);
+  QImage buffer(w->size(), QImage::Format_ARGB32_Premultiplied);
+  buffer.fill(Qt::transparent);
+  w->render(&buffer, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+  const QImage image = buffer.convertToFormat(QImage::Format_ARGB32);
   if (image.isNull()) return false;
   for (int y = 0; y < image.height(); ++y) {
     const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
