@@ -10,7 +10,7 @@ build=$root/build
 packages=(
   cmake make g++ qt6-base-dev libgl-dev libfontconfig-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang-format clang-tidy xvfb xauth x11-utils xdotool imagemagick fonts-wine fonts-liberation fonts-dejavu-core
-  weston qt6-wayland openbox fluxbox wmctrl
+  libxcb1-dev weston qt6-wayland openbox fluxbox wmctrl x11-xserver-utils
 )
 
 usage() {

@@ -1,5 +1,6 @@
 #include "qt/FormWindow.h"
 
+#include <QtGui/qguiapplication_platform.h>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -7,6 +8,9 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
+
+#include <xcb/xcb.h>
 
 #include "qt/MenuBar.h"
 #include "qt/Surface.h"
@@ -154,17 +158,26 @@ void FormWindow::BoundsChanged() {
   ApplyBounds();
 }
 
-void FormWindow::ApplyBounds() {
+void FormWindow::ApplyBounds(bool Insist) {
   // A maximised or minimised window is the window manager's; the bounds
   // take effect when it is restored.
   const bool held = FWindow->isVisible() && !IsNormalState(FWindow->windowState());
   FNormal = FForm->BoundsRect();
   if (held) return;
   const TRect m = Frame();
+  const QPoint pos(FForm->Left(), FForm->Top());
+  const QSize size(std::max(1, FForm->Width() - m.Left - m.Right), std::max(1, FForm->Height() - m.Top - m.Bottom));
   FSyncing = true;
+  // Qt sends nothing for a place or size it believes the window has already,
+  // which after a window manager's restore need not be so: a step aside
+  // first makes it ask.
+  if (Insist) {
+    FWindow->move(pos + QPoint(1, 1));
+    FWindow->resize(size + QSize(1, 1));
+  }
   // move() places the outer frame, resize() the window inside it.
-  FWindow->move(FForm->Left(), FForm->Top());
-  FWindow->resize(std::max(1, FForm->Width() - m.Left - m.Right), std::max(1, FForm->Height() - m.Top - m.Bottom));
+  FWindow->move(pos);
+  FWindow->resize(size);
   FSyncing = false;
 }
 
@@ -193,8 +206,9 @@ void FormWindow::Sync() {
   if (normal && FRestoredAt >= 0 && Now() - FRestoredAt < 1000 && FRefits < 3 &&
       Rect(g.left(), g.top(), g.right() + 1, g.bottom() + 1) != FNormal) {
     ++FRefits;
-    GuardedCall([&] { FForm->SetBoundsRect(FNormal); });
-    ApplyBounds();
+    const TRect normalBounds = FNormal;
+    GuardedCall([&] { FForm->SetBoundsRect(normalBounds); });
+    ApplyBounds(true);
     return;
   }
   FSyncing = true;
@@ -217,7 +231,13 @@ void FormWindow::StateChanged(Qt::WindowStates Old) {
     FRefits = 0;
     const TRect normal = FNormal;
     GuardedCall([&] { FForm->SetBoundsRect(normal); });
-    ApplyBounds();
+    ApplyBounds(true);
+    // The manager may still be busy with the restore: once more, later.
+    QTimer::singleShot(250, FWindow, [this, normal] {
+      if (!IsNormalState(FWindow->windowState())) return;
+      GuardedCall([&] { FForm->SetBoundsRect(normal); });
+      ApplyBounds(true);
+    });
   }
 }
 
@@ -327,7 +347,39 @@ void FormWindow::RenderBeforeShow() {
   }
 }
 
-void FormWindow::SetBackground() {}
+void FormWindow::SetBackground() {
+  // An X window's content is undefined from its mapping to its first paint,
+  // and the X server shows black there: give it the form's colour as its
+  // background, which the server shows at once.
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  if (!connection) return;
+  const xcb_setup_t* setup = xcb_get_setup(connection);
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(setup).data;
+  if (!screen) return;
+  // The pixel value of the colour in the screen's own visual.
+  const xcb_visualtype_t* visual = nullptr;
+  for (auto depths = xcb_screen_allowed_depths_iterator(screen); depths.rem && !visual; xcb_depth_next(&depths))
+    for (auto v = xcb_depth_visuals_iterator(depths.data); v.rem; xcb_visualtype_next(&v))
+      if (v.data->visual_id == screen->root_visual) {
+        visual = v.data;
+        break;
+      }
+  if (!visual || visual->_class != XCB_VISUAL_CLASS_TRUE_COLOR) return;
+  const uint32_t rgb = ColorToRGB(FForm->Color());
+  auto channel = [](uint32_t Value, uint32_t Mask) -> uint32_t {
+    if (!Mask) return 0;
+    int shift = 0;
+    while (!((Mask >> shift) & 1)) ++shift;
+    const uint32_t max = Mask >> shift;
+    return ((Value * max + 127) / 255) << shift;
+  };
+  const uint32_t pixel = channel(rgb & 0xFF, visual->red_mask) | channel((rgb >> 8) & 0xFF, visual->green_mask) |
+                         channel((rgb >> 16) & 0xFF, visual->blue_mask);
+  const auto window = static_cast<xcb_window_t>(FWindow->winId());
+  xcb_change_window_attributes(connection, window, XCB_CW_BACK_PIXEL, &pixel);
+  xcb_flush(connection);
+}
 
 void FormWindow::Hide() { FWindow->hide(); }
 

@@ -48,8 +48,9 @@ class FormWindow : public WidgetWindow<TFormWindow> {
   TRect Frame() const;
   int MenuHeight() const;
   bool IsTool() const;
-  // Puts the frame where the form's outer bounds say, whatever the frame's size.
-  void ApplyBounds();
+  // Puts the frame where the form's outer bounds say, whatever the frame's
+  // size; Insist: even where Qt believes the window is already there.
+  void ApplyBounds(bool Insist = false);
   // Told by the frame widget that it moved, changed size or changed state.
   void Sync();
   void StateChanged(Qt::WindowStates Old);
