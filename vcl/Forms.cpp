@@ -217,7 +217,7 @@ void TCustomForm::Close() {
     return;
   }
   switch (action) {
-    case caHide: Hide(); break;
+    case caHide:
     case caMinimize: Hide(); break;
     case caFree: {
       Hide();
@@ -287,6 +287,7 @@ void TCustomForm::FocusMovedTo(TWinControl* Now) {
   for (TWinControl* c = old; c && !c->ContainsControl(Now); c = c->Parent()) exits.push_back(c);
   for (TWinControl* c = Now; c && !c->ContainsControl(old); c = c->Parent()) enters.push_back(c);
   std::vector<std::weak_ptr<void>> alive;
+  alive.reserve(std::max(exits.size(), enters.size()));
   for (TWinControl* c : exits) alive.push_back(c->WeakRef());
   for (size_t i = 0; i < exits.size(); ++i)
     if (!alive[i].expired()) GuardedCall([&] { exits[i]->DoExit(); });

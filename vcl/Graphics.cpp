@@ -243,7 +243,7 @@ void Put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
 }  // namespace
 
 namespace {
-constexpr size_t kMappedPixelBytes = 256 * 1024;
+constexpr size_t kMappedPixelBytes = size_t{256} * 1024;
 }
 
 template <>

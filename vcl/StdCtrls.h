@@ -11,7 +11,7 @@ class TLabel : public TGraphicControl {
   TAlignment Alignment() const { return FAlignment; }
   void SetAlignment(TAlignment Value);
   bool AutoSize() const { return FAutoSize; }
-  void SetAutoSize(bool Value);
+  void SetAutoSize(bool Value) override;
   bool Transparent() const { return FTransparent; }
   void SetTransparent(bool Value);
 

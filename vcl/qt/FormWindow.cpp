@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QLayout>
 #include <QMenuBar>
+#include <QPlatformSurfaceEvent>
 #include <QScreen>
 #include <QTimer>
 
@@ -67,6 +68,13 @@ class FormFrame : public QMainWindow {
   void leaveEvent(QEvent* E) override {
     QMainWindow::leaveEvent(E);
     PointerMovedTo(ControlAtScreen(QCursor::pos()));
+  }
+  bool event(QEvent* E) override {
+    // The native window exists but is not mapped yet.
+    if (E->type() == QEvent::PlatformSurface &&
+        static_cast<QPlatformSurfaceEvent*>(E)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceCreated)
+      FOwner->SetBackground();
+    return QMainWindow::event(E);
   }
 
  private:
@@ -321,7 +329,6 @@ void FormWindow::Show() {
   }
   ConstraintsChanged();
   RenderBeforeShow();
-  SetBackground();
   if (maximised)
     FWindow->showMaximized();
   else if (FForm->WindowState() == wsMinimized)

@@ -90,7 +90,8 @@ bool SurfaceWidget::PaintDirect(QPainter& Painter, const QRegion& Region) {
   const bool layout = image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32 ||
                       image->format() == QImage::Format_ARGB32_Premultiplied;
   if (!layout || image->devicePixelRatio() != 1.0 || t.type() > QTransform::TxTranslate || x != 0 || y < 0 ||
-      width() != image->width() || image->bytesPerLine() != image->width() * 4 || y + height() > image->height())
+      width() != image->width() || image->bytesPerLine() != qsizetype{4} * image->width() ||
+      y + height() > image->height())
     return false;
   // constBits: the frame buffer must not be detached into a copy.
   auto* row = reinterpret_cast<uint32_t*>(
