@@ -1,9 +1,11 @@
 #include "Program.h"
 
 #include "Registry.h"
+#include "qt/QtWindowSystem.h"
 #include "template.h"
 
 int RunSettings() {
+  SetWindowSystem(CreateQtWindowSystem());
   Application->Initialize();
   RegisterStandardClasses();
   RegisterSetupCtrls();

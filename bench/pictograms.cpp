@@ -12,6 +12,7 @@
 #include "BaseAddress.h"
 #include "Forms.h"
 #include "TwoJumper.h"
+#include "qt/QtWindowSystem.h"
 
 namespace {
 bool gCounting = false;
@@ -85,6 +86,7 @@ BENCHMARK_TEMPLATE(BM_Paint, TBaseAddress)->ArgName("orientation")->DenseRange(o
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  SetWindowSystem(CreateQtWindowSystem());
   Application->Initialize();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

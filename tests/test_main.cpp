@@ -6,10 +6,12 @@
 
 #include "Forms.h"
 #include "Registry.h"
+#include "qt/QtWindowSystem.h"
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   ::testing::InitGoogleTest(&argc, argv);
+  SetWindowSystem(CreateQtWindowSystem());
   Application->Initialize();
   RegisterStandardClasses();
   const int result = RUN_ALL_TESTS();

@@ -15,6 +15,7 @@
 
 #include "Forms.h"
 #include "Graphics.h"
+#include "qt/QtWindowSystem.h"
 
 namespace {
 
@@ -669,6 +670,7 @@ int main(int argc, char** argv) {
   }
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   try {
+    SetWindowSystem(CreateQtWindowSystem());
     Application->Initialize();
     TBitmap bmp;
     bmp.SetPixelFormat(pf24bit);

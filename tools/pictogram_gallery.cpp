@@ -16,6 +16,7 @@
 #include "Forms.h"
 #include "PngWriter.h"
 #include "TwoJumper.h"
+#include "qt/QtWindowSystem.h"
 
 namespace {
 
@@ -123,6 +124,7 @@ int Run(const std::string& Path) {
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   try {
+    SetWindowSystem(CreateQtWindowSystem());
     Application->Initialize();
     return Run(argc > 1 ? argv[1] : DefaultPath());
   } catch (const std::exception& e) {

@@ -9,7 +9,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$root/build
 packages=(
   cmake make g++ qt6-base-dev libgl-dev libfontconfig-dev libgtest-dev libgmock-dev libbenchmark-dev
-  clang-format xvfb xauth x11-utils xdotool imagemagick fonts-wine fonts-liberation fonts-dejavu-core
+  clang-format clang-tidy xvfb xauth x11-utils xdotool imagemagick fonts-wine fonts-liberation fonts-dejavu-core
+  libxcb1-dev weston qt6-wayland openbox fluxbox wmctrl x11-xserver-utils
   librsvg2-bin desktop-file-utils appstream lintian dpkg-dev file binutils
 )
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "Forms.h"
-#include "qt/Backend.h"
 
 // ---------------------------------------------------------------- constraints
 
@@ -51,6 +50,33 @@ void TSizeConstraints::Changed() {
   if (OnChange) OnChange(this);
 }
 
+// ---------------------------------------------------------------- pointer
+
+namespace {
+
+// The control under the pointer, window-less ones included.
+TControl* gPointerControl = nullptr;
+std::weak_ptr<void> gPointerAlive;
+
+void ForgetPointer(TControl* Control) {
+  if (gPointerControl != Control) return;
+  gPointerControl = nullptr;
+  gPointerAlive.reset();
+}
+
+}  // namespace
+
+void PointerMovedTo(TControl* Control) {
+  TControl* old = gPointerAlive.expired() ? nullptr : gPointerControl;
+  if (old == Control) return;
+  gPointerControl = Control;
+  gPointerAlive = Control ? Control->WeakRef() : std::weak_ptr<void>();
+  if (old) GuardedCall([&] { old->Perform(CM_MOUSELEAVE, 0, 0); });
+  // The leave handler may have moved the pointer's control on, or destroyed it.
+  if (Control && gPointerControl == Control && !gPointerAlive.expired())
+    GuardedCall([&] { Control->Perform(CM_MOUSEENTER, 0, 0); });
+}
+
 // ---------------------------------------------------------------- TControl
 
 TControl::TControl(TComponent* AOwner)
@@ -62,7 +88,7 @@ TControl::TControl(TComponent* AOwner)
 TControl::~TControl() {
   FFont->OnChange.Clear();
   FConstraints->OnChange.Clear();
-  vclqt::ControlDestroyed(this);
+  ForgetPointer(this);
   if (FParent) FParent->RemoveControl(this);
 }
 
@@ -226,7 +252,10 @@ void TControl::FontChanged() {
       }
 }
 
-void TControl::ConstraintsChanged(TObject*) { SetBounds(FLeft, FTop, FWidth, FHeight); }
+void TControl::ConstraintsChanged(TObject*) {
+  SetBounds(FLeft, FTop, FWidth, FHeight);
+  SizeLimitsChanged();
+}
 
 void TControl::SetCaption(const std::string& Value) {
   if (Value == FCaption) return;
@@ -268,10 +297,10 @@ void TControl::Repaint() {
 void TControl::Update() {
   for (TWinControl* p = FParent; p; p = p->Parent())
     if (p->HandleAllocated()) {
-      p->Backend()->Flush();
+      p->Window()->Flush();
       return;
     }
-  if (auto* self = dynamic_cast<TWinControl*>(this); self && self->HandleAllocated()) self->Backend()->Flush();
+  if (auto* self = dynamic_cast<TWinControl*>(this); self && self->HandleAllocated()) self->Window()->Flush();
 }
 
 void TControl::BringToFront() {
@@ -279,7 +308,7 @@ void TControl::BringToFront() {
   auto& list = FParent->FControls;
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
   list.push_back(this);
-  if (auto* self = dynamic_cast<TWinControl*>(this); self && self->HandleAllocated()) self->Backend()->Raise();
+  if (auto* self = dynamic_cast<TWinControl*>(this); self && self->HandleAllocated()) self->Window()->Raise();
   Invalidate();
 }
 
@@ -288,7 +317,7 @@ void TControl::SendToBack() {
   auto& list = FParent->FControls;
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
   list.insert(list.begin(), this);
-  if (auto* self = dynamic_cast<TWinControl*>(this); self && self->HandleAllocated()) self->Backend()->Lower();
+  if (auto* self = dynamic_cast<TWinControl*>(this); self && self->HandleAllocated()) self->Window()->Lower();
   Invalidate();
 }
 
@@ -389,10 +418,10 @@ TWinControl::~TWinControl() {
     RemoveControl(child);
     delete child;
   }
-  DestroyBackend();
+  DestroyWindowHandle();
 }
 
-void TWinControl::DestroyBackend() { FBackend.reset(); }
+void TWinControl::DestroyWindowHandle() { FWindow.reset(); }
 
 TControl* TWinControl::Controls(int Index) const {
   if (Index < 0 || Index >= ControlCount()) throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
@@ -442,26 +471,26 @@ TControl* TWinControl::ControlAtPos(const TPoint& P, bool AllowDisabled) const {
 }
 
 void TWinControl::HandleNeeded() {
-  if (FBackend) return;
+  if (FWindow) return;
   if (FParent) FParent->HandleNeeded();
-  FBackend = CreateBackend();
+  FWindow = CreateControlWindow();
   // Windowed children get their widgets with their parent's.
   auto copy = FControls;
   for (TControl* c : copy)
     if (auto* w = dynamic_cast<TWinControl*>(c)) w->HandleNeeded();
 }
 
-std::unique_ptr<TWinBackend> TWinControl::CreateBackend() { return vclqt::CreateCustomBackend(this); }
+std::unique_ptr<TControlWindow> TWinControl::CreateControlWindow() { return WindowSystem().CreateSurface(this); }
 
 void TWinControl::ParentChanged() {
-  if (FBackend)
-    FBackend->ParentChanged();
+  if (FWindow)
+    FWindow->ParentChanged();
   else if (Parent() && Parent()->HandleAllocated())
     HandleNeeded();
 }
 
 void TWinControl::BoundsChanged(const TRect& Old) {
-  if (FBackend) FBackend->BoundsChanged();
+  if (FWindow) FWindow->BoundsChanged();
   if (Old.Width() != Width() || Old.Height() != Height()) ClientSizeChanged();
 }
 
@@ -478,7 +507,13 @@ void TWinControl::ClientSizeChanged() {
   auto copy = FControls;
   for (TControl* c : copy) c->ParentResized(oldW, oldH, w, h);
   AlignControls();
+  RedrawAfterResize();
+}
+
+void TWinControl::InvalidateTree() {
   Invalidate();
+  for (TControl* c : FControls)
+    if (auto* w = dynamic_cast<TWinControl*>(c)) w->InvalidateTree();
 }
 
 void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
@@ -491,30 +526,30 @@ void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 
 void TWinControl::SetVisible(bool Value) {
   TControl::SetVisible(Value);
-  if (FBackend) FBackend->VisibleChanged();
+  if (FWindow) FWindow->VisibleChanged();
 }
 
 void TWinControl::SetEnabled(bool Value) {
   TControl::SetEnabled(Value);
-  if (FBackend) FBackend->EnabledChanged();
+  if (FWindow) FWindow->EnabledChanged();
 }
 
 void TWinControl::Invalidate() {
-  if (FBackend) FBackend->Invalidate(ClientRect());
+  if (FWindow) FWindow->Invalidate(ClientRect());
 }
 
 void TWinControl::InvalidateRect(const TRect& R) {
-  if (FBackend) FBackend->Invalidate(R);
+  if (FWindow) FWindow->Invalidate(R);
 }
 
 void TWinControl::FontChanged() {
   TControl::FontChanged();
-  if (FBackend) FBackend->FontChanged();
+  if (FWindow) FWindow->FontChanged();
 }
 
 void TWinControl::CaptionChanged() {
   TControl::CaptionChanged();
-  if (FBackend) FBackend->TextChanged();
+  if (FWindow) FWindow->TextChanged();
 }
 
 void TWinControl::AlignControls() {
@@ -571,7 +606,7 @@ void TWinControl::AutoFit() {
   SetClientHeight(bottom + std::max(0, top));
 }
 
-bool TWinControl::Focused() const { return FBackend && FBackend->HasFocus(); }
+bool TWinControl::Focused() const { return FWindow && FWindow->HasFocus(); }
 
 bool TWinControl::CanFocus() const {
   for (const TControl* c = this; c; c = c->Parent())
@@ -588,7 +623,7 @@ void TWinControl::SetFocus() {
     return;
   }
   HandleNeeded();
-  FBackend->SetFocus();
+  FWindow->SetFocus();
 }
 
 int TWinControl::TabOrder() const {
@@ -603,7 +638,7 @@ int TWinControl::TabOrder() const {
 
 void TWinControl::SetTabOrder(int Value) {
   FTabOrderValue = Value;
-  if (FBackend) FBackend->TabOrderChanged();
+  if (FWindow) FWindow->TabOrderChanged();
 }
 
 void TWinControl::DoEnter() {

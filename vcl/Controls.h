@@ -11,10 +11,10 @@
 #include "Graphics.h"
 #include "Messages.h"
 #include "Types.h"
+#include "WindowSystem.h"
 
 class TWinControl;
 class TCustomForm;
-class TWinBackend;  // the Qt side of a windowed control; never seen outside the layer
 
 enum TAlign : uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 
@@ -150,7 +150,8 @@ class TControl : public TComponent {
   virtual void Click();
   virtual void DblClick();
 
-  TPoint ClientOrigin() const;
+  // The client area's top-left corner on the screen.
+  virtual TPoint ClientOrigin() const;
   TPoint ClientToScreen(const TPoint& P) const;
   TPoint ScreenToClient(const TPoint& P) const;
 
@@ -188,6 +189,8 @@ class TControl : public TComponent {
   virtual void Resize();
   virtual void ParentChanged();
   void RequestAlign();
+  // The size limits changed (the bounds have been fitted to them already).
+  virtual void SizeLimitsChanged() {}
   // Anchor distances to the parent's right and bottom, kept while the parent resizes.
   void UpdateAnchorRules();
 
@@ -253,9 +256,10 @@ class TWinControl : public TControl {
   TControl* ControlAtPos(const TPoint& P, bool AllowDisabled = false) const;
   bool ContainsControl(const TControl* AControl) const;
 
-  bool HandleAllocated() const { return FBackend != nullptr; }
+  bool HandleAllocated() const { return FWindow != nullptr; }
   void HandleNeeded();
-  TWinBackend* Backend() const { return FBackend.get(); }
+  // The control's window in the window system; null until HandleNeeded.
+  TControlWindow* Window() const { return FWindow.get(); }
 
   bool Focused() const;
   virtual bool CanFocus() const;
@@ -297,8 +301,8 @@ class TWinControl : public TControl {
   virtual void KeyPress(char& Key);
 
  protected:
-  // Builds the Qt side; a standard control overrides it to make its native widget.
-  virtual std::unique_ptr<TWinBackend> CreateBackend();
+  // Makes the control's window; a standard control overrides it to make its native one.
+  virtual std::unique_ptr<TControlWindow> CreateControlWindow();
   // True for windows the layer draws itself (forms, panels); false for native widgets.
   virtual bool CustomDrawn() const { return true; }
   // The window's own face, drawn before the window-less children.
@@ -309,13 +313,16 @@ class TWinControl : public TControl {
   void CaptionChanged() override;
   // The client area changed size: anchored children follow, aligned ones are placed anew.
   void ClientSizeChanged();
-  void DestroyBackend();
+  // What a change of the client size repaints: the client area.
+  virtual void RedrawAfterResize() { Invalidate(); }
+  // Marks this window and every windowed control inside it for repainting.
+  void InvalidateTree();
+  void DestroyWindowHandle();
 
  private:
-  friend class TWinBackend;
   friend class TControl;
   std::vector<TControl*> FControls;
-  std::unique_ptr<TWinBackend> FBackend;
+  std::unique_ptr<TControlWindow> FWindow;
   bool FTabStop = false;
   bool FAligning = false;
   int FTabOrderValue = -1;           // the stored tab order; Qt keeps the real chain
@@ -344,3 +351,8 @@ class TCustomControl : public TWinControl {
 
 // The form that holds a control, or null.
 TCustomForm* GetParentForm(const TControl* Control);
+
+// Told by the window system which control the pointer is over, window-less
+// ones included, or null when it left every window of the program. The old
+// control hears CM_MOUSELEAVE, the new one CM_MOUSEENTER.
+void PointerMovedTo(TControl* Control);

@@ -1,24 +1,21 @@
 #include "Forms.h"
 
-#include <QApplication>
-#include <QGuiApplication>
-#include <QMessageBox>
-#include <QScreen>
-#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 
 #include "StdCtrls.h"
 #include "Windows.h"
-#include "qt/Backend.h"
-#include "qt/FontMap.h"
 
 TApplication* Application = new TApplication(nullptr);
 TScreen* Screen = new TScreen(nullptr);
 
 namespace {
-QApplication* gQtApp = nullptr;
+// The window system once the application has started it.
+TWindowSystem* Running() {
+  TWindowSystem* system = CurrentWindowSystem();
+  return system && system->Started() ? system : nullptr;
 }
+}  // namespace
 
 void GuardedCall(const std::function<void()>& Call) {
   try {
@@ -51,45 +48,79 @@ TRect TCustomForm::ClientRect() const {
   return Rect(0, 0, std::max(0, Width() - m.Left - m.Right), std::max(0, Height() - m.Top - m.Bottom));
 }
 
-TRect TCustomForm::FrameMargins() const { return vclqt::FormFrameMargins(this); }
+TPoint TCustomForm::ClientOrigin() const {
+  const TRect m = FrameMargins();
+  return {Left() + m.Left, Top() + m.Top};
+}
+
+TRect TCustomForm::FrameMargins() const { return HandleAllocated() ? FormWindow()->FrameMargins() : TRect{}; }
 
 void TCustomForm::SetClientWidth(int Value) {
   HandleNeeded();
   const TRect m = FrameMargins();
   SetWidth(Value + m.Left + m.Right);
+  FAskedClientWidth = std::max(0, Value);
 }
 
 void TCustomForm::SetClientHeight(int Value) {
   HandleNeeded();
   const TRect m = FrameMargins();
   SetHeight(Value + m.Top + m.Bottom);
+  FAskedClientHeight = std::max(0, Value);
+}
+
+void TCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  // An outer size set any other way replaces the client size asked for.
+  if (!FFromSystem) {
+    if (AWidth != Width()) FAskedClientWidth = -1;
+    if (AHeight != Height()) FAskedClientHeight = -1;
+  }
+  TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
 }
 
 void TCustomForm::FrameChanged(int ALeft, int ATop, int AWidth, int AHeight) {
   // The window system moved or sized the frame: take its word without
   // sending the change back.
+  const bool resized = AWidth != Width() || AHeight != Height();
+  FFromSystem = true;
+  SetBounds(ALeft, ATop, AWidth, AHeight);
+  FFromSystem = false;
+  // The user's own size replaces what code asked for.
+  if (resized) FAskedClientWidth = FAskedClientHeight = -1;
   // The frame may have grown around an unchanged inner window: the client
   // size is checked either way.
-  SetBounds(ALeft, ATop, AWidth, AHeight);
   ClientSizeChanged();
 }
+
+void TCustomForm::FrameMarginsChanged() {
+  const TRect m = FrameMargins();
+  int w = Width(), h = Height();
+  if (FAskedClientWidth >= 0) w = FAskedClientWidth + m.Left + m.Right;
+  if (FAskedClientHeight >= 0) h = FAskedClientHeight + m.Top + m.Bottom;
+  FFromSystem = true;
+  SetBounds(Left(), Top(), w, h);
+  FFromSystem = false;
+  ClientSizeChanged();
+}
+
+void TCustomForm::WindowStateChangedBySystem(TWindowState Value) { FWindowState = Value; }
 
 void TCustomForm::SetBorderStyle(TFormBorderStyle Value) {
   if (Value == FBorderStyle) return;
   FBorderStyle = Value;
-  vclqt::FormStyleChanged(this);
+  if (HandleAllocated()) FormWindow()->StyleChanged();
 }
 
 void TCustomForm::SetFormStyle(TFormStyle Value) {
   if (Value == FFormStyle) return;
   FFormStyle = Value;
-  vclqt::FormStyleChanged(this);
+  if (HandleAllocated()) FormWindow()->StyleChanged();
 }
 
 void TCustomForm::SetWindowState(TWindowState Value) {
   if (Value == FWindowState) return;
   FWindowState = Value;
-  if (Visible()) vclqt::FormShow(this);
+  if (HandleAllocated()) FormWindow()->WindowStateChanged();
 }
 
 void TCustomForm::SetMenu(TMainMenu* Value) {
@@ -97,7 +128,7 @@ void TCustomForm::SetMenu(TMainMenu* Value) {
   if (FMenu) FMenu->RemoveFreeNotification(this);
   FMenu = Value;
   if (FMenu) FMenu->FreeNotification(this);
-  vclqt::FormMenuChanged(this);
+  if (HandleAllocated()) FormWindow()->MenuChanged();
 }
 
 void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
@@ -105,18 +136,29 @@ void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation != TOperation::opRemove) return;
   if (AComponent == FMenu) {
     FMenu = nullptr;
-    if (!IsDestroying()) vclqt::FormMenuChanged(this);
+    if (!IsDestroying() && HandleAllocated()) FormWindow()->MenuChanged();
   }
   if (AComponent == FActiveControl) FActiveControl = nullptr;
 }
 
-void TCustomForm::CaptionChanged() { vclqt::FormCaption(this); }
+void TCustomForm::SizeLimitsChanged() {
+  if (HandleAllocated()) FormWindow()->ConstraintsChanged();
+}
 
-std::unique_ptr<TWinBackend> TCustomForm::CreateBackend() { return vclqt::CreateFormBackend(this); }
+void TCustomForm::CaptionChanged() {
+  if (HandleAllocated()) Window()->TextChanged();
+}
+
+std::unique_ptr<TControlWindow> TCustomForm::CreateControlWindow() { return WindowSystem().CreateFormWindow(this); }
 
 void TCustomForm::ApplyPosition() {
   if (FPlaced) return;
   FPlaced = true;
+  // A form aligned to the client fills the work area with its outer frame.
+  if (Align() == alClient) {
+    SetBoundsRect(Screen->WorkAreaRect());
+    return;
+  }
   const TCustomForm* main = Application->MainForm();
   switch (FPosition) {
     case poScreenCenter:
@@ -141,24 +183,24 @@ void TCustomForm::ApplyPosition() {
 
 void TCustomForm::SetVisible(bool Value) {
   if (Value == Visible()) {
-    if (Value) vclqt::FormActivate(this);
+    if (Value && HandleAllocated()) FormWindow()->Activate();
     return;
   }
   TCustomControl::SetVisible(Value);
   if (Value) {
     HandleNeeded();
     ApplyPosition();
-    vclqt::FormShow(this);
+    FormWindow()->Show();
     if (FOnShow) FOnShow(this);
   } else {
-    vclqt::FormHide(this);
+    if (HandleAllocated()) FormWindow()->Hide();
     if (FOnHide) FOnHide(this);
   }
 }
 
 void TCustomForm::Show() {
   SetVisible(true);
-  vclqt::FormActivate(this);
+  if (HandleAllocated()) FormWindow()->Activate();
 }
 
 void TCustomForm::DoClose(TCloseAction& Action) {
@@ -175,12 +217,12 @@ void TCustomForm::Close() {
     return;
   }
   switch (action) {
-    case caHide: Hide(); break;
+    case caHide:
     case caMinimize: Hide(); break;
     case caFree: {
       Hide();
       // Not now: the close may run inside one of this form's own handlers.
-      QTimer::singleShot(0, [alive, this] {
+      WindowSystem().PostCall([alive, this] {
         if (!alive.expired()) delete this;
       });
       break;
@@ -194,7 +236,7 @@ bool TCustomForm::CanFocus() const { return Visible() && Enabled(); }
 void TCustomForm::SetFocus() {
   if (!CanFocus()) throw EInvalidOperation("Cannot focus a disabled or invisible window");
   HandleNeeded();
-  Backend()->SetFocus();
+  Window()->SetFocus();
 }
 
 void TCustomForm::SetActiveControl(TWinControl* Value) {
@@ -229,6 +271,30 @@ void TCustomForm::ActiveChanged(bool Value) {
     if (Screen->FActiveForm == this) Screen->FActiveForm = nullptr;
     Deactivate();
   }
+}
+
+void TCustomForm::FocusMovedTo(TWinControl* Now) {
+  if (!Now || (Now != this && !ContainsControl(Now))) return;
+  // Where the focus was; a control that died or moved to another window counts as the form.
+  TWinControl* old = FFocusedAlive.expired() ? nullptr : FFocused;
+  if (old && !ContainsControl(old)) old = nullptr;
+  if (!old) old = this;
+  if (old == Now) return;
+  FFocused = Now == this ? nullptr : Now;
+  FFocusedAlive = Now == this ? std::weak_ptr<void>() : Now->WeakRef();
+  if (Now != this) SetActiveControl(Now);
+  std::vector<TWinControl*> exits, enters;
+  for (TWinControl* c = old; c && !c->ContainsControl(Now); c = c->Parent()) exits.push_back(c);
+  for (TWinControl* c = Now; c && !c->ContainsControl(old); c = c->Parent()) enters.push_back(c);
+  std::vector<std::weak_ptr<void>> alive;
+  alive.reserve(std::max(exits.size(), enters.size()));
+  for (TWinControl* c : exits) alive.push_back(c->WeakRef());
+  for (size_t i = 0; i < exits.size(); ++i)
+    if (!alive[i].expired()) GuardedCall([&] { exits[i]->DoExit(); });
+  alive.clear();
+  for (TWinControl* c : enters) alive.push_back(c->WeakRef());
+  for (size_t i = enters.size(); i-- > 0;)
+    if (!alive[i].expired()) GuardedCall([&] { enters[i]->DoEnter(); });
 }
 
 void TCustomForm::Activate() {
@@ -270,15 +336,12 @@ TCustomForm* TScreen::Forms(int Index) const {
   return FForms[Index];
 }
 
-int TScreen::Width() const {
-  QScreen* s = gQtApp ? QGuiApplication::primaryScreen() : nullptr;
-  return s ? s->geometry().width() : 1024;
-}
+// Before the window system runs there is no screen; a classic one stands in.
+int TScreen::Width() const { return Running() ? Running()->ScreenRect().Width() : 1024; }
 
-int TScreen::Height() const {
-  QScreen* s = gQtApp ? QGuiApplication::primaryScreen() : nullptr;
-  return s ? s->geometry().height() : 768;
-}
+int TScreen::Height() const { return Running() ? Running()->ScreenRect().Height() : 768; }
+
+TRect TScreen::WorkAreaRect() const { return Running() ? Running()->WorkArea() : Rect(0, 0, Width(), Height()); }
 
 TWinControl* TScreen::ActiveControl() const { return FActiveForm ? FActiveForm->ActiveControl() : nullptr; }
 
@@ -295,73 +358,30 @@ TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {}
 
 TApplication::~TApplication() = default;
 
-void TApplication::Initialize() {
-  if (gQtApp) return;
-  static int argc = 1;
-  static char name[] = "Settings";
-  static char* argv[] = {name, nullptr};
-  StartFontWarmUp();
-  gQtApp = new QApplication(argc, argv);
-  ContinueFontWarmUp();
-  QApplication::setQuitOnLastWindowClosed(false);
-}
+void TApplication::Initialize() { WindowSystem().Start(); }
 
 int TApplication::Run() {
   Initialize();
   if (!FMainForm) return 0;
   FTerminated = false;
   GuardedCall([&] { FMainForm->Show(); });
-  if (!FTerminated) QApplication::exec();
+  if (!FTerminated) WindowSystem().RunLoop();
   return 0;
 }
 
 void TApplication::Terminate() {
   FTerminated = true;
-  if (gQtApp) QApplication::quit();
+  if (TWindowSystem* system = Running()) system->QuitLoop();
 }
 
 void TApplication::ProcessMessages() {
-  if (gQtApp) QApplication::processEvents();
+  if (TWindowSystem* system = Running()) system->ProcessPending();
 }
 
 int TApplication::MessageBox(const std::string& Text, const std::string& Caption, uint32_t Flags) {
-  if (FResponder) return FResponder(Text, Caption, Flags);
+  if (FResponder) return FResponder(Text, Caption.empty() ? FTitle : Caption, Flags);
   Initialize();
-  QMessageBox box;
-  box.setWindowTitle(QString::fromStdString(Caption.empty() ? FTitle : Caption));
-  box.setText(QString::fromStdString(Text));
-  switch (Flags & 0xF0) {
-    case 0x10: box.setIcon(QMessageBox::Critical); break;
-    case 0x20: box.setIcon(QMessageBox::Question); break;
-    case 0x30: box.setIcon(QMessageBox::Warning); break;
-    case 0x40: box.setIcon(QMessageBox::Information); break;
-    default: break;
-  }
-  struct Choice {
-    QMessageBox::StandardButton Button;
-    int Result;
-  };
-  std::vector<Choice> choices;
-  switch (Flags & 0xF) {
-    case 1: choices = {{QMessageBox::Ok, 1}, {QMessageBox::Cancel, 2}}; break;
-    case 2: choices = {{QMessageBox::Abort, 3}, {QMessageBox::Retry, 4}, {QMessageBox::Ignore, 5}}; break;
-    case 3: choices = {{QMessageBox::Yes, 6}, {QMessageBox::No, 7}, {QMessageBox::Cancel, 2}}; break;
-    case 4: choices = {{QMessageBox::Yes, 6}, {QMessageBox::No, 7}}; break;
-    case 5: choices = {{QMessageBox::Retry, 4}, {QMessageBox::Cancel, 2}}; break;
-    default: choices = {{QMessageBox::Ok, 1}}; break;
-  }
-  for (const auto& c : choices) box.addButton(c.Button);
-  const size_t def = std::min<size_t>((Flags >> 8) & 0xF, choices.size() - 1);
-  box.setDefaultButton(choices[def].Button);
-  if (Flags & 0x40000) box.setWindowFlag(Qt::WindowStaysOnTopHint);
-  box.exec();
-  const auto clicked = box.standardButton(box.clickedButton());
-  for (const auto& c : choices)
-    if (c.Button == clicked) return c.Result;
-  // Closed without a button: the cancel answer where there is one.
-  for (const auto& c : choices)
-    if (c.Result == 2) return 2;
-  return choices.size() == 1 ? choices[0].Result : 2;
+  return WindowSystem().MessageBox(Text, Caption.empty() ? FTitle : Caption, Flags);
 }
 
 void TApplication::HandleException(const std::exception& E) {
@@ -385,10 +405,8 @@ void TApplication::ShowException(const std::exception& E) {
 }
 
 void DoneApplication() {
-  FinishFontWarmUp();
-  // Forms and everything they own go before the toolkit does.
+  // Forms and everything they own go before the window system does.
   while (Application->ComponentCount() > 0) delete Application->Components(Application->ComponentCount() - 1);
   while (Screen->FormCount() > 0) delete Screen->Forms(Screen->FormCount() - 1);
-  delete gQtApp;
-  gQtApp = nullptr;
+  if (TWindowSystem* system = CurrentWindowSystem()) system->Stop();
 }

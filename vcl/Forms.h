@@ -33,6 +33,7 @@ class TCustomForm : public TCustomControl {
   // Left, Top, Width and Height are the outer frame; the client area lies
   // inside the frame and below the menu bar.
   TRect ClientRect() const override;
+  TPoint ClientOrigin() const override;
   void SetClientWidth(int Value) override;
   void SetClientHeight(int Value) override;
 
@@ -84,23 +85,40 @@ class TCustomForm : public TCustomControl {
 
   void WndProc(TMessage& Message) override;
 
+  // The form's top-level window, once HandleNeeded has made it.
+  TFormWindow* FormWindow() const { return static_cast<TFormWindow*>(Window()); }
+
   // The window system's frame around the client area (left, top incl. title
   // and menu bar, right, bottom), measured from the real window.
   TRect FrameMargins() const;
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
   // Told by the window system that the frame moved or changed size.
   void FrameChanged(int ALeft, int ATop, int AWidth, int AHeight);
+  // Told by the window system that the frame's margins changed (the window
+  // was framed): a client size asked for earlier gets the new frame around
+  // it; otherwise the outer bounds stand.
+  void FrameMarginsChanged();
+  // Told by the window system that the user maximised, minimised or restored the window.
+  void WindowStateChangedBySystem(TWindowState Value);
   // Runs the Default / Cancel button of the form for Enter / Escape.
   bool DialogKey(int Key);
   // Told by the window system that the window became active or inactive;
   // raises OnActivate / OnDeactivate.
   void ActiveChanged(bool Value);
+  // Told by the window system that the keyboard focus moved to Control, a
+  // control of this form: OnExit runs on the old chain and OnEnter on the new
+  // one, below their common ancestor.
+  void FocusMovedTo(TWinControl* Control);
 
  protected:
   virtual void Activate();
   virtual void Deactivate();
   virtual void DoClose(TCloseAction& Action);
-  std::unique_ptr<TWinBackend> CreateBackend() override;
+  std::unique_ptr<TControlWindow> CreateControlWindow() override;
+  // A form's class redraws the whole window, children included, when it changes size.
+  void RedrawAfterResize() override { InvalidateTree(); }
   void CaptionChanged() override;
+  void SizeLimitsChanged() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
@@ -119,7 +137,13 @@ class TCustomForm : public TCustomControl {
   bool FOldCreateOrder = false;
   bool FActive = false;
   bool FPlaced = false;  // the position mode has been applied at the first show
+  // Client sizes asked for by code, kept until the outer size is set otherwise,
+  // so that a frame that comes later goes around them; -1: none.
+  int FAskedClientWidth = -1, FAskedClientHeight = -1;
+  bool FFromSystem = false;  // bounds are being set from the window system's word
   TWinControl* FActiveControl = nullptr;
+  TWinControl* FFocused = nullptr;  // where the focus was last seen; null: the form itself
+  std::weak_ptr<void> FFocusedAlive;
   TNotifyEvent FOnActivate, FOnDeactivate, FOnShow, FOnHide;
   TCloseEvent FOnClose;
 };
@@ -138,6 +162,8 @@ class TScreen : public TComponent {
   TCustomForm* Forms(int Index) const;
   int Width() const;
   int Height() const;
+  // The part of the screen that windows may use.
+  TRect WorkAreaRect() const;
   TCustomForm* ActiveForm() const { return FActiveForm; }
   TWinControl* ActiveControl() const;
 
@@ -155,7 +181,7 @@ class TApplication : public TComponent {
   explicit TApplication(TComponent* AOwner);
   ~TApplication() override;
 
-  // Creates the Qt application (once); safe to call again.
+  // Connects to the window system chosen at start (once); safe to call again.
   void Initialize();
   // Creates a form owned by the application; the first one becomes the main form.
   template <class T>
@@ -201,10 +227,10 @@ class TApplication : public TComponent {
 };
 
 extern TApplication* Application;
-// Destroys every form and the toolkit; the last thing a program does.
+// Destroys every form, then closes the window system; the last thing a program does.
 void DoneApplication();
 extern TScreen* Screen;
 
 // Runs Call under the layer's guard: an exception goes to the application's
-// exception report and never crosses into the toolkit.
+// exception report and never crosses into the window system.
 void GuardedCall(const std::function<void()>& Call);

@@ -2,15 +2,12 @@
 
 #include <sys/mman.h>
 
-#include <QImage>
-#include <QPainter>
-#include <QString>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
-#include "qt/FontMap.h"
+#include "WindowSystem.h"
 
 // ---------------------------------------------------------------- colours
 
@@ -246,7 +243,7 @@ void Put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
 }  // namespace
 
 namespace {
-constexpr size_t kMappedPixelBytes = 256 * 1024;
+constexpr size_t kMappedPixelBytes = size_t{256} * 1024;
 }
 
 template <>
@@ -525,15 +522,17 @@ struct TCanvas::TTextCache {
   std::string Name;
   int Height = 0;
   TFontStyles Style;
-  // Weak: the font cache owns the Qt fonts and lets them go before Qt ends,
+  // Weak: the window system owns its faces and lets them go when it stops,
   // even while a canvas still lives.
-  std::weak_ptr<const TQtFontEntry> Entry;
-  std::vector<uint8_t> SavedX;  // the fourth pixel bytes under a text, which Qt overwrites
+  std::weak_ptr<const TTextFace> Entry;
+  std::vector<uint8_t> SavedX;  // the fourth pixel bytes under a text, which the face may overwrite
 
-  std::shared_ptr<const TQtFontEntry> For(const TFont& F) {
-    std::shared_ptr<const TQtFontEntry> e = Entry.lock();
+  std::shared_ptr<const TTextFace> For(const TFont& F) {
+    std::shared_ptr<const TTextFace> e = Entry.lock();
     if (!e || F.Height() != Height || !(F.Style() == Style) || F.Name() != Name) {
-      e = FontEntryFor(F);
+      TWindowSystem& system = WindowSystem();
+      if (!system.Started()) throw EInvalidOperation("Text needs the application to be initialised");
+      e = system.TextFace(F);
       Entry = e;
       Name = F.Name();
       Height = F.Height();
@@ -850,12 +849,9 @@ void TCanvas::LineTo(int X, int Y) {
 
 // ---------------------------------------------------------------- text
 
-int TCanvas::TextWidth(const std::string& Text) {
-  return FText->For(FFont)->Metrics.horizontalAdvance(
-      QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())));
-}
+int TCanvas::TextWidth(const std::string& Text) { return FText->For(FFont)->TextWidth(Text); }
 
-int TCanvas::TextHeight(const std::string&) { return FText->For(FFont)->Height; }
+int TCanvas::TextHeight(const std::string&) { return FText->For(FFont)->Height(); }
 
 TPoint TCanvas::TextExtent(const std::string& Text) { return {TextWidth(Text), TextHeight(Text)}; }
 
@@ -872,22 +868,21 @@ void TCanvas::TextRect(const TRect& R, int X, int Y, const std::string& Text) {
 }
 
 int TCanvas::DrawText(int X, int Y, const std::string& Text, const TRect* Clip) {
-  const std::shared_ptr<const TQtFontEntry> entry = FText->For(FFont);
-  const TQtFontEntry& font = *entry;
-  const QString text = QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
-  const int width = font.Metrics.horizontalAdvance(text);
+  const std::shared_ptr<const TTextFace> entry = FText->For(FFont);
+  const TTextFace& font = *entry;
+  const int width = font.TextWidth(Text);
   TRect clip = DeviceClip();
   if (Clip) clip = IntersectRect(clip, *Clip);
   if (!FTarget || clip.IsEmpty()) return width;
   const int x = X + FOrigin.X, y = Y + FOrigin.Y;
-  const TRect cell{x, y, x + width, y + font.Height};
+  const TRect cell{x, y, x + width, y + font.Height()};
   // TextRect fills its whole rectangle itself; TextOut fills the text cell.
   if (!Clip && FBrush.Style() != bsClear) FillDeviceRect(cell, ColorToPixel(FBrush.Color()), clip);
-  if (text.isEmpty()) return width;
+  if (Text.empty()) return width;
 
-  // Glyphs may overhang their cell (italics, accents); Qt writes 0xFF into the
-  // fourth byte of every pixel it touches, and that byte is ours: keep it.
-  const int margin = font.Height;
+  // Glyphs may overhang their cell (italics, accents); the face may write into
+  // the fourth byte of every pixel it touches, and that byte is ours: keep it.
+  const int margin = font.Height();
   const TRect touched =
       IntersectRect(TRect{cell.Left - margin, cell.Top - margin, cell.Right + margin, cell.Bottom + margin}, clip);
   if (touched.IsEmpty()) return width;
@@ -899,15 +894,7 @@ int TCanvas::DrawText(int X, int Y, const std::string& Text, const TRect* Clip) 
     const uint32_t* row = &FTarget->FData[static_cast<size_t>(yy) * w];
     for (int xx = touched.Left; xx < touched.Right; ++xx) saved[i++] = static_cast<uint8_t>(row[xx] >> 24);
   }
-  {
-    QImage image(reinterpret_cast<uchar*>(FTarget->FData), w, FTarget->FHeight, w * 4, QImage::Format_RGB32);
-    QPainter painter(&image);
-    painter.setClipRect(QRect(touched.Left, touched.Top, touched.Width(), touched.Height()));
-    painter.setFont(font.Font);
-    const uint32_t c = ColorToRGB(FFont.Color());
-    painter.setPen(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
-    painter.drawText(QPoint(x, y + font.Ascent), text);
-  }
+  font.DrawText(*FTarget, x, y, touched, ColorToRGB(FFont.Color()), Text);
   i = 0;
   for (int yy = touched.Top; yy < touched.Bottom; ++yy) {
     uint32_t* row = &FTarget->FData[static_cast<size_t>(yy) * w];

@@ -374,7 +374,8 @@ void TReader::ReadChild(TComponent* Parent, int Depth) {
 
 void TReader::ReadProperty(TComponent* Obj, const TClassInfo* Info) {
   int line = T.Line;
-  size_t pathBegin = T.Begin, pathEnd = T.End;
+  const size_t pathBegin = T.Begin;
+  size_t pathEnd = 0;
   TPersistent* target = Obj;
   const TClassInfo* cls = Info;
   const TPropInfo* prop = nullptr;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "qt/MenuBackend.h"
+#include "WindowSystem.h"
 
 TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner) {}
 
@@ -103,9 +103,9 @@ void TMenu::MenuChanged(TMenuItem*, bool) {}
 TMainMenu::TMainMenu(TComponent* AOwner) : TMenu(AOwner) {}
 
 TMainMenu::~TMainMenu() {
-  if (FBackend) FBackend->Detach();
+  if (FMenuBar) FMenuBar->Detach();
 }
 
 void TMainMenu::MenuChanged(TMenuItem* Item, bool Structure) {
-  if (FBackend) FBackend->Changed(Item, Structure);
+  if (FMenuBar) FMenuBar->Changed(Item, Structure);
 }

@@ -7,7 +7,7 @@
 #include "Classes.h"
 
 class TMenu;
-class TMenuBackend;
+class TMenuBarWindow;
 
 class TMenuItem : public TComponent {
   VCL_CLASS(TMenuItem)
@@ -79,10 +79,10 @@ class TMainMenu : public TMenu {
   explicit TMainMenu(TComponent* AOwner);
   ~TMainMenu() override;
   void MenuChanged(TMenuItem* Item, bool Structure) override;
-  // The Qt side, kept by the form that shows the menu.
-  void SetBackend(TMenuBackend* Backend) { FBackend = Backend; }
-  TMenuBackend* Backend() const { return FBackend; }
+  // The menu bar that shows this menu, kept by the form's window.
+  void SetMenuBar(TMenuBarWindow* Bar) { FMenuBar = Bar; }
+  TMenuBarWindow* MenuBar() const { return FMenuBar; }
 
  private:
-  TMenuBackend* FBackend = nullptr;
+  TMenuBarWindow* FMenuBar = nullptr;
 };

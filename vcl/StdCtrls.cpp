@@ -1,9 +1,6 @@
 #include "StdCtrls.h"
 
-#include <QPushButton>
-
 #include "Forms.h"
-#include "qt/NativeBackend.h"
 
 // ---------------------------------------------------------------- TLabel
 
@@ -82,30 +79,10 @@ void TLabel::Paint() {
 
 // ---------------------------------------------------------------- TButton
 
-namespace {
-class ButtonBackend : public TNativeBackend {
- public:
-  explicit ButtonBackend(TButton* Button) : TNativeBackend(Button, new QPushButton(ParentWidget(Button))) {
-    auto* b = static_cast<QPushButton*>(FWidget.data());
-    b->setText(QString::fromStdString(Button->Caption()));
-    b->setAutoDefault(false);
-    QObject::connect(b, &QPushButton::clicked, b, [Button, alive = Button->WeakRef()] {
-      if (!alive.expired()) GuardedCall([&] { Button->Click(); });
-    });
-  }
-  void TextChanged() override {
-    static_cast<QPushButton*>(FWidget.data())->setText(QString::fromStdString(FControl->Caption()));
-  }
-  static QWidget* ParentWidget(TControl* C) {
-    return C->Parent() && C->Parent()->HandleAllocated() ? C->Parent()->Backend()->Client() : nullptr;
-  }
-};
-}  // namespace
-
 TButton::TButton(TComponent* AOwner) : TWinControl(AOwner) {
   SetBounds(0, 0, 75, 25);
   SetTabStop(true);
   SetControlStyle(ControlStyle() & ~csSetCaption);
 }
 
-std::unique_ptr<TWinBackend> TButton::CreateBackend() { return std::make_unique<ButtonBackend>(this); }
+std::unique_ptr<TControlWindow> TButton::CreateControlWindow() { return WindowSystem().CreateButton(this); }

@@ -11,7 +11,7 @@ class TLabel : public TGraphicControl {
   TAlignment Alignment() const { return FAlignment; }
   void SetAlignment(TAlignment Value);
   bool AutoSize() const { return FAutoSize; }
-  void SetAutoSize(bool Value);
+  void SetAutoSize(bool Value) override;
   bool Transparent() const { return FTransparent; }
   void SetTransparent(bool Value);
 
@@ -39,7 +39,7 @@ class TButton : public TWinControl {
   void SetCancel(bool Value) { FCancel = Value; }
 
  protected:
-  std::unique_ptr<TWinBackend> CreateBackend() override;
+  std::unique_ptr<TControlWindow> CreateControlWindow() override;
   bool CustomDrawn() const override { return false; }
 
  private:

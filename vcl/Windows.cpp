@@ -1,13 +1,10 @@
 #include "Windows.h"
 
-#include <QCoreApplication>
-#include <QCursor>
-#include <QHash>
-#include <QObject>
-#include <QPointer>
-#include <QTimerEvent>
+#include <map>
+#include <memory>
 
 #include "Forms.h"
+#include "WindowSystem.h"
 
 bool BitBlt(HDC Dest, int X, int Y, int W, int H, HDC Src, int SX, int SY, uint32_t Rop) {
   if (!Dest || !Src || Rop != SRCCOPY) return false;
@@ -18,34 +15,32 @@ bool BitBlt(HDC Dest, int X, int Y, int W, int H, HDC Src, int SX, int SY, uint3
 bool PtInRect(const TRect& R, const TPoint& P) { return R.Contains(P); }
 
 bool GetCursorPos(TPoint& P) {
-  const QPoint p = QCursor::pos();
-  P = {p.x(), p.y()};
+  TWindowSystem* system = CurrentWindowSystem();
+  if (!system || !system->Started()) return false;
+  P = system->PointerPos();
   return true;
 }
 
-// A hidden utility window: a plain object that receives timer events and
-// posted messages and hands them to its callback.
-struct TUtilWindow : public QObject {
+// A hidden utility window: its timers and posted messages go to one callback.
+struct TUtilWindow {
   explicit TUtilWindow(TWndMethod M) : Method(std::move(M)) {}
+  ~TUtilWindow() {
+    if (TWindowSystem* system = CurrentWindowSystem())
+      for (const auto& [id, timer] : Timers) system->StopTimer(timer);
+  }
+  TUtilWindow(const TUtilWindow&) = delete;
+  TUtilWindow& operator=(const TUtilWindow&) = delete;
+
   TWndMethod Method;
-  QHash<uintptr_t, int> Timers;  // our timer id -> Qt's
+  std::map<uintptr_t, uintptr_t> Timers;  // our timer id -> the window system's
+  // Calls queued for this window check it still exists.
+  std::shared_ptr<int> Alive = std::make_shared<int>(0);
 
   void Deliver(TMessage& Message) {
     if (Method)
       Method(Message);
     else
       Message.Result = DefWindowProc(this, Message.Msg, Message.WParam, Message.LParam);
-  }
-
- protected:
-  void timerEvent(QTimerEvent* E) override {
-    for (auto it = Timers.begin(); it != Timers.end(); ++it)
-      if (it.value() == E->timerId()) {
-        TMessage m{WM_TIMER, it.key(), 0, 0};
-        // The callback guards itself; this guard keeps Qt safe if it does not.
-        GuardedCall([&] { Deliver(m); });
-        return;
-      }
   }
 };
 
@@ -54,11 +49,18 @@ HWND AllocateHWnd(TWndMethod Method) { return new TUtilWindow(std::move(Method))
 void DeallocateHWnd(HWND Wnd) { delete Wnd; }
 
 uintptr_t SetTimer(HWND Wnd, uintptr_t Id, uint32_t Milliseconds) {
-  if (!Wnd || !QCoreApplication::instance()) return 0;
+  TWindowSystem* system = CurrentWindowSystem();
+  if (!Wnd || !system || !system->Started()) return 0;
   KillTimer(Wnd, Id);
-  const int qtId = Wnd->startTimer(static_cast<int>(Milliseconds), Qt::PreciseTimer);
-  if (qtId == 0) return 0;
-  Wnd->Timers.insert(Id, qtId);
+  std::weak_ptr<int> alive = Wnd->Alive;
+  const uintptr_t timer = system->StartTimer(Milliseconds, [Wnd, Id, alive] {
+    if (alive.expired()) return;
+    TMessage m{WM_TIMER, Id, 0, 0};
+    // The callback guards itself; this guard keeps the window system safe if it does not.
+    GuardedCall([&] { Wnd->Deliver(m); });
+  });
+  if (timer == 0) return 0;
+  Wnd->Timers[Id] = timer;
   return Id;
 }
 
@@ -66,7 +68,7 @@ bool KillTimer(HWND Wnd, uintptr_t Id) {
   if (!Wnd) return false;
   auto it = Wnd->Timers.find(Id);
   if (it == Wnd->Timers.end()) return false;
-  Wnd->killTimer(it.value());
+  if (TWindowSystem* system = CurrentWindowSystem()) system->StopTimer(it->second);
   Wnd->Timers.erase(it);
   return true;
 }
@@ -81,15 +83,13 @@ intptr_t SendMessage(HWND Wnd, uint32_t Msg, uintptr_t WParam, intptr_t LParam) 
 }
 
 bool PostMessage(HWND Wnd, uint32_t Msg, uintptr_t WParam, intptr_t LParam) {
-  if (!Wnd) return false;
-  QPointer<QObject> guard(Wnd);
-  QMetaObject::invokeMethod(
-      Wnd,
-      [Wnd, guard, Msg, WParam, LParam] {
-        if (!guard) return;
-        TMessage m{Msg, WParam, LParam, 0};
-        GuardedCall([&] { Wnd->Deliver(m); });
-      },
-      Qt::QueuedConnection);
+  TWindowSystem* system = CurrentWindowSystem();
+  if (!Wnd || !system || !system->Started()) return false;
+  std::weak_ptr<int> alive = Wnd->Alive;
+  system->PostCall([Wnd, alive, Msg, WParam, LParam] {
+    if (alive.expired()) return;
+    TMessage m{Msg, WParam, LParam, 0};
+    GuardedCall([&] { Wnd->Deliver(m); });
+  });
   return true;
 }

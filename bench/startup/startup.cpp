@@ -1,8 +1,11 @@
 // Start-up to first complete paint: the program against a bare Qt window, in
 // one run on one private Xvfb, alternating so that both see the same machine.
-// Each run is timed from fork to exit; both programs end right after their
-// first paint.
-//   startup [runs]   (default 15 each)
+// Each run is timed from fork to the program's word that its first complete
+// paint has reached the screen; both programs end right after it.
+// A second figure: from the moment the X server maps the window (its frame,
+// under a window manager) to that first complete paint, the time in which
+// the window shows something other than its final picture.
+//   startup [runs] [window manager]   (default 15 runs each, no manager)
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -14,9 +17,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -70,6 +76,42 @@ class Xvfb {
 
 std::string gLogPath;  // the children's output, shown when one fails
 
+// Watches the X server for windows being mapped on the root.
+class MapWatch {
+ public:
+  explicit MapWatch(const std::string& Display) {
+    FConnection = xcb_connect(Display.c_str(), nullptr);
+    if (xcb_connection_has_error(FConnection)) Fail("cannot connect to " + Display);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(FConnection)).data;
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(FConnection, screen->root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(FConnection);
+  }
+  ~MapWatch() { xcb_disconnect(FConnection); }
+  int Fd() const { return xcb_get_file_descriptor(FConnection); }
+  // Reads what has arrived; true when a managed window (no pop-up) was mapped.
+  bool Mapped() {
+    bool mapped = false;
+    while (xcb_generic_event_t* e = xcb_poll_for_event(FConnection)) {
+      if ((e->response_type & 0x7F) == XCB_MAP_NOTIFY &&
+          !reinterpret_cast<xcb_map_notify_event_t*>(e)->override_redirect)
+        mapped = true;
+      free(e);
+    }
+    return mapped;
+  }
+
+ private:
+  xcb_connection_t* FConnection;
+};
+
+MapWatch* gMaps = nullptr;
+
+struct Timing {
+  double Start = 0;        // fork to first complete paint
+  double MapToFinal = -1;  // map to first complete paint; -1 when no map was seen
+};
+
 std::string ReadLog() {
   std::string text;
   if (FILE* f = std::fopen(gLogPath.c_str(), "r")) {
@@ -82,8 +124,9 @@ std::string ReadLog() {
 }
 
 // Milliseconds from fork to Program's word on descriptor 3 that its first
-// complete paint has reached the screen; the program must then end with code 0.
-double TimeRun(const char* Program) {
+// complete paint has reached the screen, and from the window's mapping to
+// that word; the program must then end with code 0.
+Timing TimeRun(const char* Program) {
   int painted[2];
   if (pipe(painted) != 0) Fail("pipe failed");
   const auto start = Clock::now();
@@ -101,10 +144,24 @@ double TimeRun(const char* Program) {
     _exit(127);
   }
   close(painted[1]);
-  pollfd word{painted[0], POLLIN, 0};
+  gMaps->Mapped();  // what came before this run
+  pollfd fds[2] = {{painted[0], POLLIN, 0}, {gMaps->Fd(), POLLIN, 0}};
   char byte = 0;
-  const bool said = poll(&word, 1, kTimeoutMs) == 1 && read(painted[0], &byte, 1) == 1;
-  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  bool said = false;
+  std::optional<Clock::time_point> mapped;
+  const auto deadline = start + std::chrono::milliseconds(kTimeoutMs);
+  while (!said && Clock::now() < deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (poll(fds, 2, static_cast<int>(std::max<long long>(left, 1))) <= 0) continue;
+    if (fds[1].revents && gMaps->Mapped() && !mapped) mapped = Clock::now();
+    if (fds[0].revents) {
+      said = read(painted[0], &byte, 1) == 1;
+      if (!said) break;
+    }
+  }
+  const auto painted_at = Clock::now();
+  if (gMaps->Mapped() && !mapped) mapped = painted_at;
+  const double ms = std::chrono::duration<double, std::milli>(painted_at - start).count();
   close(painted[0]);
   if (!said) {
     kill(pid, SIGKILL);
@@ -127,8 +184,42 @@ double TimeRun(const char* Program) {
   waitpid(pid, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
     Fail(std::string(Program) + " failed (status " + std::to_string(status) + "); output:\n" + ReadLog());
-  return ms;
+  Timing t;
+  t.Start = ms;
+  if (mapped) t.MapToFinal = std::chrono::duration<double, std::milli>(painted_at - *mapped).count();
+  return t;
 }
+
+// A window manager on the server, or nothing.
+class Manager {
+ public:
+  explicit Manager(const std::string& Command) {
+    if (Command.empty()) return;
+    FPid = fork();
+    if (FPid < 0) Fail("fork failed");
+    if (FPid == 0) {
+      const int devnull = open("/dev/null", O_WRONLY);
+      dup2(devnull, STDOUT_FILENO);
+      dup2(devnull, STDERR_FILENO);
+      execlp(Command.c_str(), Command.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Time to take over the screen before the first run.
+    usleep(1500 * 1000);
+    if (waitpid(FPid, nullptr, WNOHANG) != 0) {
+      FPid = -1;
+      Fail(Command + " did not start");
+    }
+  }
+  ~Manager() {
+    if (FPid <= 0) return;
+    kill(FPid, SIGTERM);
+    waitpid(FPid, nullptr, 0);
+  }
+
+ private:
+  pid_t FPid = -1;
+};
 
 double Median(std::vector<double> V) {
   std::sort(V.begin(), V.end());
@@ -145,8 +236,9 @@ void Report(const char* Name, const std::vector<double>& V) {
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::atoi(argv[1]) : 15;
-  if (runs < 1) {
-    std::fprintf(stderr, "usage: %s [runs]\n", argv[0]);
+  const std::string manager = argc > 2 ? argv[2] : "";
+  if (runs < 1 || argc > 3) {
+    std::fprintf(stderr, "usage: %s [runs] [window manager]\n", argv[0]);
     return 2;
   }
   char dir[] = "/tmp/startup-bench-XXXXXX";
@@ -162,17 +254,28 @@ int main(int argc, char** argv) {
     setenv("DISPLAY", server.Display().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     unsetenv("WAYLAND_DISPLAY");
-    std::printf("Xvfb on %s, %d runs each, alternating\n", server.Display().c_str(), runs);
+    MapWatch maps(server.Display());
+    gMaps = &maps;
+    Manager wm(manager);
+    std::printf("Xvfb on %s, %s, %d runs each, alternating\n", server.Display().c_str(),
+                manager.empty() ? "no window manager" : manager.c_str(), runs);
     // One unmeasured run each fills the file and font caches.
     TimeRun(SETTINGS_FIRSTPAINT);
     TimeRun(BARE_QT_WINDOW);
-    std::vector<double> settings, bare;
+    std::vector<double> settings, bare, settingsMap, bareMap;
     for (int i = 0; i < runs; ++i) {
-      settings.push_back(TimeRun(SETTINGS_FIRSTPAINT));
-      bare.push_back(TimeRun(BARE_QT_WINDOW));
+      const Timing s = TimeRun(SETTINGS_FIRSTPAINT);
+      const Timing b = TimeRun(BARE_QT_WINDOW);
+      settings.push_back(s.Start);
+      bare.push_back(b.Start);
+      if (s.MapToFinal >= 0) settingsMap.push_back(s.MapToFinal);
+      if (b.MapToFinal >= 0) bareMap.push_back(b.MapToFinal);
     }
     Report("Settings", settings);
     Report("bare Qt window", bare);
+    if (!settingsMap.empty()) Report("Settings map->final", settingsMap);
+    if (!bareMap.empty()) Report("bare map->final", bareMap);
+    std::printf("map-to-final-frame (Settings, median): %.1f ms\n", settingsMap.empty() ? -1.0 : Median(settingsMap));
     std::printf("startup-to-first-paint ratio: %.2f\n", Median(settings) / Median(bare));
   } catch (const std::exception& e) {
     std::fflush(stdout);

@@ -219,3 +219,35 @@ TEST_F(MainWindow, AnySequenceOfPointerMovesClicksAndKeysLeavesTheWindowWhole) {
   EXPECT_EQ(Form->BoardImage1->Picture()->Width(), 600);
   EXPECT_EQ(Form->BoardImage1->Left(), (Form->Width() - 600) / 2);
 }
+
+TEST_F(MainWindow, AfterAResizeTheCardIsCentredForTheNewOuterSize) {
+  Create();
+  Form->Show();
+  sim::Process(50);
+  Form->SetWindowState(wsNormal);
+  sim::Process(50);
+  for (const auto& [w, h] : {std::pair{700, 500}, std::pair{640, 480}}) {
+    Form->SetClientWidth(w);
+    Form->SetClientHeight(h);
+    sim::Process(50);
+    EXPECT_EQ(Form->ClientWidth(), w);
+    EXPECT_EQ(Form->BoardImage1->Left(), (Form->Width() - 600) / 2) << w;
+    EXPECT_EQ(Form->BoardImage1->Top(), (Form->Height() - 362) / 2) << h;
+  }
+}
+
+TEST_F(MainWindow, RestoredItsOuterFrameFitsTheWorkArea) {
+  Create();
+  Form->Show();
+  sim::Process(50);
+  ASSERT_EQ(Form->WindowState(), wsMaximized);
+  Form->SetWindowState(wsNormal);
+  sim::Process(50);
+  const TRect frame = Form->FrameMargins();
+  EXPECT_GT(frame.Left + frame.Top, 0);  // the test platform draws a frame
+  EXPECT_EQ(Form->BoundsRect(), Screen->WorkAreaRect());
+  // The client area lies inside the frame, below the menu bar, on the screen.
+  EXPECT_EQ(Form->ClientOrigin().X, Screen->WorkAreaRect().Left + frame.Left);
+  EXPECT_EQ(Form->ClientOrigin().Y, Screen->WorkAreaRect().Top + frame.Top);
+  EXPECT_EQ(Form->ClientWidth(), Screen->WorkAreaRect().Width() - frame.Left - frame.Right);
+}

@@ -5,19 +5,21 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QFontInfo>
+#include <QImage>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
 #include <QTest>
 #include <QWidget>
 
-#include "qt/Backend.h"
-#include "qt/MenuBackend.h"
+#include "qt/QtAccess.h"
 
 namespace sim {
 
 namespace {
-QWidget* Surface(TWinControl* Window) {
-  Window->HandleNeeded();
-  return Window->Backend()->Client();
-}
+QWidget* Surface(TWinControl* Window) { return vclqt::ClientWidget(Window); }
 QWidget* FocusTarget(TWinControl* Window) {
   QWidget* w = QApplication::focusWidget();
   return w ? w : Surface(Window);
@@ -63,21 +65,53 @@ void KeyEscape(TWinControl* Window) {
 }
 
 void Choose(TMenuItem* Item) {
-  auto* menu = dynamic_cast<TMainMenu*>(Item->GetParentMenu());
-  if (!menu || !menu->Backend()) return;
-  if (QAction* a = menu->Backend()->ActionOf(Item)) a->trigger();
+  if (QAction* a = vclqt::MenuAction(Item)) a->trigger();
   Process();
 }
 
 void CloseBox(TWinControl* Form) {
-  Form->HandleNeeded();
-  Form->Backend()->Outer()->close();
+  vclqt::OuterWidget(Form)->close();
   Process();
 }
 
 void PaintNow(TWinControl* Window) {
   Surface(Window)->repaint();
   Process();
+}
+
+bool ReachesScreenOpaque(TWinControl* Window) {
+  Process();
+  // A compositing window system's buffer has an alpha channel: start it
+  // transparent and let the widget paint into it.
+  QWidget* w = Surface(Window);
+  QImage buffer(w->size(), QImage::Format_ARGB32_Premultiplied);
+  buffer.fill(Qt::transparent);
+  w->render(&buffer, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+  const QImage image = buffer.convertToFormat(QImage::Format_ARGB32);
+  if (image.isNull()) return false;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x)
+      if (qAlpha(row[x]) != 255) return false;
+  }
+  return true;
+}
+
+namespace {
+std::string Describe(const QFont& F) {
+  const QFontInfo info(F);
+  return info.family().toStdString() + " " + std::to_string(info.pixelSize()) + "px";
+}
+}  // namespace
+
+std::string MenuBarFont(TWinControl* Form) {
+  auto* window = qobject_cast<QMainWindow*>(vclqt::OuterWidget(Form));
+  return window && window->menuWidget() ? Describe(window->menuWidget()->font()) : "no menu bar";
+}
+
+std::string DropDownFont(TMenuItem* Item) {
+  QAction* a = vclqt::MenuAction(Item);
+  return a && a->menu() ? Describe(a->menu()->font()) : "no drop-down";
 }
 
 }  // namespace sim

@@ -25,5 +25,11 @@ void Choose(TMenuItem* Item);
 void CloseBox(TWinControl* Form);
 // Paints a windowed control now, as the window system would.
 void PaintNow(TWinControl* Window);
+// Renders a windowed control as the window system receives it and tells
+// whether every pixel is opaque.
+bool ReachesScreenOpaque(TWinControl* Window);
+// The face and pixel size that the menu bar of Form / the drop-down of Item is drawn in.
+std::string MenuBarFont(TWinControl* Form);
+std::string DropDownFont(TMenuItem* Item);
 
 }  // namespace sim

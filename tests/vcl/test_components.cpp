@@ -363,3 +363,17 @@ TEST(Paint, AWindowPaintsOnlyInsideTheClipIntoMemoryItDoesNotOwn) {
   view.ScanLine(0)[0] = 0;
   EXPECT_EQ(frame[0], 0xFFFFFFu);
 }
+
+TEST(Paint, WhatReachesTheWindowSystemIsOpaque) {
+  // Our pixels' fourth byte is 0 here; a compositor would read it as alpha.
+  auto* form = new TForm(Application);
+  form->SetBounds(0, 0, 300, 200);
+  auto* panel = new TPanel(form);
+  panel->SetParent(form);
+  panel->SetBounds(10, 10, 120, 80);
+  form->Show();
+  sim::Process();
+  EXPECT_TRUE(sim::ReachesScreenOpaque(panel));
+  EXPECT_TRUE(sim::ReachesScreenOpaque(form));
+  delete form;
+}

@@ -97,3 +97,19 @@ TEST(Guard, APaintThatThrowsIsReportedOnceUntilTheControlChanges) {
   }
   Application->SetMessageBoxResponder(nullptr);
 }
+
+TEST(Menus, BarAndDropDownsShareOneFaceWhateverTheFormsFont) {
+  auto* form = new TForm(Application);
+  form->Font()->SetName("MS Sans Serif");
+  form->Font()->SetHeight(-11);
+  auto* menu = new TMainMenu(form);
+  TMenuItem* file = Item(form, menu->Items(), "&File");
+  Item(form, file, "&Exit");
+  form->SetMenu(menu);
+  form->Show();
+  sim::Process();
+  const std::string bar = sim::MenuBarFont(form);
+  EXPECT_EQ(bar, sim::DropDownFont(file));
+  EXPECT_EQ(bar.find("Sans Serif 11px"), std::string::npos) << bar;  // not the form's bitmap face
+  delete form;
+}

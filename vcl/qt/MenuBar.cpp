@@ -1,25 +1,33 @@
-#include "qt/MenuBackend.h"
+#include "qt/MenuBar.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 
 #include "Forms.h"
 
-TMenuBackend::TMenuBackend(TMainMenu* Menu, QMenuBar* Bar) : FMenu(Menu), FBar(Bar) {
-  FMenu->SetBackend(this);
+namespace vclqt {
+
+QFont MenuFont() { return QApplication::font("QMenu"); }
+
+MenuBar::MenuBar(TMainMenu* Menu, QMenuBar* Bar) : FMenu(Menu), FBar(Bar) {
+  // The bar would inherit the form's font while the drop-downs, windows of
+  // their own, take the desktop's menu font: both take the latter.
+  FBar->setFont(MenuFont());
+  FMenu->SetMenuBar(this);
   Rebuild();
 }
 
-TMenuBackend::~TMenuBackend() { Detach(); }
+MenuBar::~MenuBar() { Detach(); }
 
-void TMenuBackend::Detach() {
-  if (FMenu && FMenu->Backend() == this) FMenu->SetBackend(nullptr);
+void MenuBar::Detach() {
+  if (FMenu && FMenu->MenuBar() == this) FMenu->SetMenuBar(nullptr);
   FMenu = nullptr;
   FActions.clear();
 }
 
-void TMenuBackend::Changed(TMenuItem* Item, bool Structure) {
+void MenuBar::Changed(TMenuItem* Item, bool Structure) {
   if (!FMenu) return;
   if (Structure || !FActions.contains(Item))
     Rebuild();
@@ -27,7 +35,13 @@ void TMenuBackend::Changed(TMenuItem* Item, bool Structure) {
     Update(Item);
 }
 
-void TMenuBackend::Rebuild() {
+QMenu* MenuBar::NewMenu(const std::string& Caption, QWidget* Parent) {
+  auto* menu = new QMenu(QString::fromStdString(Caption), Parent);
+  menu->setFont(MenuFont());
+  return menu;
+}
+
+void MenuBar::Rebuild() {
   if (!FBar || !FMenu) return;
   // The menu that is open may be the one whose click led here: delete later.
   for (QAction* a : FBar->actions()) {
@@ -43,7 +57,7 @@ void TMenuBackend::Rebuild() {
   for (int i = 0; i < root->Count(); ++i) {
     TMenuItem* item = root->Items(i);
     if (item->Count() > 0) {
-      QMenu* sub = new QMenu(QString::fromStdString(item->Caption()), FBar);
+      QMenu* sub = NewMenu(item->Caption(), FBar);
       Fill(sub, item);
       QAction* a = sub->menuAction();
       FActions.insert(item, a);
@@ -55,13 +69,14 @@ void TMenuBackend::Rebuild() {
   }
 }
 
-void TMenuBackend::Fill(QMenu* Menu, TMenuItem* Item) {
+void MenuBar::Fill(QMenu* Menu, TMenuItem* Item) {
   for (int i = 0; i < Item->Count(); ++i) {
     TMenuItem* child = Item->Items(i);
     if (child->Caption() == "-") {
       Menu->addSeparator();
     } else if (child->Count() > 0) {
-      QMenu* sub = Menu->addMenu(QString::fromStdString(child->Caption()));
+      QMenu* sub = NewMenu(child->Caption(), Menu);
+      Menu->addMenu(sub);
       Fill(sub, child);
       FActions.insert(child, sub->menuAction());
       Update(child);
@@ -71,8 +86,8 @@ void TMenuBackend::Fill(QMenu* Menu, TMenuItem* Item) {
   }
 }
 
-QAction* TMenuBackend::MakeAction(TMenuItem* Item, QObject* Parent) {
-  QAction* a = new QAction(QString::fromStdString(Item->Caption()), Parent);
+QAction* MenuBar::MakeAction(TMenuItem* Item, QObject* Parent) {
+  auto* a = new QAction(QString::fromStdString(Item->Caption()), Parent);
   FActions.insert(Item, a);
   Update(Item);
   std::weak_ptr<void> alive = Item->WeakRef();
@@ -85,7 +100,7 @@ QAction* TMenuBackend::MakeAction(TMenuItem* Item, QObject* Parent) {
   return a;
 }
 
-void TMenuBackend::Update(TMenuItem* Item) {
+void MenuBar::Update(TMenuItem* Item) {
   QAction* a = FActions.value(Item, nullptr);
   if (!a) return;
   a->setText(QString::fromStdString(Item->Caption()));
@@ -94,3 +109,5 @@ void TMenuBackend::Update(TMenuItem* Item) {
   a->setEnabled(Item->Enabled());
   a->setVisible(Item->Visible());
 }
+
+}  // namespace vclqt

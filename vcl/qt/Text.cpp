@@ -1,10 +1,12 @@
-#include "qt/FontMap.h"
+#include "qt/Text.h"
 
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -12,6 +14,8 @@
 #include <fontconfig/fontconfig.h>
 
 #include "Graphics.h"
+
+namespace vclqt {
 
 namespace {
 
@@ -119,7 +123,40 @@ QFont ToQFont(const TFont& Font) {
   return f;
 }
 
-std::shared_ptr<const TQtFontEntry> FontEntryFor(const TFont& Font) {
+namespace {
+
+// A resolved font with its metrics, shared by everyone drawing with it.
+class QtTextFace : public TTextFace {
+ public:
+  explicit QtTextFace(const QFont& F)
+      : FFont(F), FMetrics(F), FAscent(FMetrics.ascent()), FHeight(FMetrics.ascent() + FMetrics.descent()) {}
+  int Ascent() const override { return FAscent; }
+  int Height() const override { return FHeight; }
+  int TextWidth(std::string_view Utf8) const override {
+    return FMetrics.horizontalAdvance(QString::fromUtf8(Utf8.data(), static_cast<qsizetype>(Utf8.size())));
+  }
+  void DrawText(TBitmap& Target, int X, int Y, const TRect& Clip, uint32_t Rgb, std::string_view Utf8) const override {
+    if (Target.Width() <= 0 || Target.Height() <= 0 || Clip.IsEmpty()) return;
+    // The bitmap's rows are contiguous 0xXXRRGGBB words: Qt's RGB32 layout.
+    QImage image(reinterpret_cast<uchar*>(Target.ScanLine(0)), Target.Width(), Target.Height(),
+                 static_cast<qsizetype>(Target.Width()) * 4, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setClipRect(QRect(Clip.Left, Clip.Top, Clip.Width(), Clip.Height()));
+    painter.setFont(FFont);
+    painter.setPen(QColor(Rgb & 0xFF, (Rgb >> 8) & 0xFF, (Rgb >> 16) & 0xFF));
+    painter.drawText(QPoint(X, Y + FAscent), QString::fromUtf8(Utf8.data(), static_cast<qsizetype>(Utf8.size())));
+  }
+
+ private:
+  QFont FFont;
+  QFontMetrics FMetrics;
+  int FAscent;
+  int FHeight;
+};
+
+}  // namespace
+
+std::shared_ptr<const TTextFace> TextFaceFor(const TFont& Font) {
   if (!qGuiApp) throw EInvalidOperation("Text needs the application to be initialised");
   // A handful of fonts is in use at any time; a short most-recent-first list
   // beats hashing and keeps QFont/QFontMetrics construction off the paint path.
@@ -127,7 +164,7 @@ std::shared_ptr<const TQtFontEntry> FontEntryFor(const TFont& Font) {
     std::string Name;
     int Height;
     TFontStyles Style;
-    std::shared_ptr<const TQtFontEntry> Entry;
+    std::shared_ptr<const TTextFace> Entry;
   };
   static std::vector<Slot> cache;
   // Fonts must go before Qt's font system does at application end.
@@ -147,10 +184,10 @@ std::shared_ptr<const TQtFontEntry> FontEntryFor(const TFont& Font) {
       return cache[0].Entry;
     }
   }
-  QFont qf = ToQFont(Font);
-  QFontMetrics m(qf);
-  auto entry = std::make_shared<const TQtFontEntry>(TQtFontEntry{qf, m, m.ascent(), m.ascent() + m.descent()});
+  auto entry = std::make_shared<const QtTextFace>(ToQFont(Font));
   if (cache.size() >= kMax) cache.pop_back();
   cache.insert(cache.begin(), Slot{Font.Name(), Font.Height(), Font.Style(), entry});
   return entry;
 }
+
+}  // namespace vclqt

@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# The real program under a window manager on a private Xvfb:
+#  - where the program has not painted, the X server shows the form's colour
+#    (the program is stopped, the screen is refreshed over it: no old pixels
+#    and no black may stay behind);
+#  - restored from maximised, the outer frame fits the screen, title bar
+#    included, and the card is centred for the new size.
+#   wm_test.sh SETTINGS BOARD_BMP FIND_PICTURE OUTDIR WM
+set -uo pipefail
+
+settings=$1 board=$2 finder=$3 outdir=$4 wm=$5
+screen_w=1280 screen_h=1024
+pic_w=600 pic_h=362
+
+fail() { echo "FAIL ($wm): $*" >&2; exit 1; }
+for tool in Xvfb xdotool xprop xwininfo xrefresh wmctrl import convert "$wm"; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+[[ -x $settings ]] || fail "no program at $settings"
+mkdir -p "$outdir"
+work=$(mktemp -d)
+chmod 700 "$work"
+xvfb_pid='' wm_pid='' app_pid=''
+cleanup() {
+  [[ -n $app_pid ]] && kill -CONT "$app_pid" 2>/dev/null && kill "$app_pid" 2>/dev/null
+  [[ -n $wm_pid ]] && kill "$wm_pid" 2>/dev/null
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+Xvfb -displayfd 3 -screen 0 ${screen_w}x${screen_h}x24 -br -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [[ -s $work/display ]] && break
+  sleep 0.05
+done
+[[ -s $work/display ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=:$(head -n1 "$work/display")
+unset WAYLAND_DISPLAY
+export HOME=$work XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work/config
+
+wm_command=("$wm")
+if [[ $wm == fluxbox ]]; then
+  # No wallpaper: fluxbox's helper for it would pop up a message on Xvfb.
+  mkdir -p "$work/bin"
+  printf '#!/bin/sh\nexit 0\n' >"$work/bin/fbsetbg"
+  chmod +x "$work/bin/fbsetbg"
+  export PATH=$work/bin:$PATH
+fi
+# A manager that falls over while starting gets a second chance.
+for attempt in 1 2; do
+  "${wm_command[@]}" >"$work/wm.log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break 2
+    kill -0 "$wm_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  ((attempt == 2)) && fail "$wm did not start: $(cat "$work/wm.log")"
+done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "$wm did not come up"
+xdotool mousemove $((screen_w - 1)) $((screen_h - 1))
+
+QT_QPA_PLATFORM=xcb "$settings" >"$work/settings.log" 2>&1 &
+app_pid=$!
+wid=$(timeout 15 xdotool search --sync --onlyvisible --name '^Setup$' 2>/dev/null | head -n1)
+[[ -n $wid ]] || fail "no visible window named 'Setup' within 15 s; output: $(cat "$work/settings.log")"
+
+convert "$board" -depth 8 "$work/board.ppm"
+shot=$outdir/wm-$wm.png
+# Where the card is on the screen now, or empty.
+find_card() {
+  import -display "$DISPLAY" -window root "$shot" 2>/dev/null || return 1
+  convert "$shot" -depth 8 "$work/screen.ppm" && "$finder" "$work/screen.ppm" "$work/board.ppm"
+}
+card=''
+for _ in $(seq 40); do
+  card=$(find_card) && break
+  card=''
+  sleep 0.25
+done
+[[ -n $card ]] || fail "the card never appeared (screenshot: $shot)"
+
+# The client area's place and size on the screen, and the frame around it.
+client_geometry() {
+  eval "$(xwininfo -id "$wid" | awk -F: '/Absolute upper-left X/ {print "cx=" $2+0}
+    /Absolute upper-left Y/ {print "cy=" $2+0} /Width/ {print "cw=" $2+0} /Height/ {print "ch=" $2+0}')"
+  read -r fl fr ft fb < <(xprop -id "$wid" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,/ /g')
+  fl=${fl:-0} fr=${fr:-0} ft=${ft:-0} fb=${fb:-0}
+}
+
+# Stopped, the program cannot paint: what the server shows after covering
+# and uncovering the window is the window's background.
+kill -STOP "$app_pid"
+xrefresh -solid red
+sleep 0.3
+import -display "$DISPLAY" -window root "$work/stopped.png" 2>/dev/null || fail "screenshot failed"
+kill -CONT "$app_pid"
+client_geometry
+for p in $((cx + 5)),$((cy + ch - 5)) $((cx + cw - 5)),$((cy + ch / 2)) $((cx + cw / 2)),$((cy + ch - 5)); do
+  c=$(convert "$work/stopped.png" -format "%[hex:p{$p}]" info:)
+  [[ ${c:0:6} == FFFFFF ]] || {
+    cp "$work/stopped.png" "$outdir/wm-$wm-stopped.png"
+    fail "before the program paints, pixel $p shows #${c:0:6}, not the form's white"
+  }
+done
+
+# Restore the maximised window: its outer frame fills the work area (the
+# screen without the manager's panels).
+read -r ax ay aw ah _ < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,/ /g')
+ax=${ax:-0} ay=${ay:-0} aw=${aw:-$screen_w} ah=${ah:-$screen_h}
+wmctrl -i -r "$wid" -b remove,maximized_vert,maximized_horz
+sleep 1
+client_geometry
+fx=$((cx - fl)) fy=$((cy - ft)) fw=$((cw + fl + fr)) fh=$((ch + ft + fb))
+[[ $fx == "$ax" && $fy == "$ay" && $fw == "$aw" && $fh == "$ah" ]] ||
+  fail "restored, the outer frame is ${fw}x${fh} at $fx,$fy (client ${cw}x${ch} at $cx,$cy); it must fill the work area ${aw}x${ah} at $ax,$ay"
+card=''
+for _ in $(seq 20); do
+  card=$(find_card) && break
+  card=''
+  sleep 0.25
+done
+[[ -n $card ]] || fail "restored, the card is not on the screen (screenshot: $shot)"
+read -r px py <<<"$card"
+want_x=$((cx + (fw - pic_w) / 2))
+((px == want_x && py > cy)) ||
+  fail "restored, the card is at $px,$py; centred on the outer size it belongs at x $want_x (screenshot: $shot)"
+echo "PASS ($wm): form's colour before the first paint; restored frame ${fw}x${fh} at $fx,$fy; card at $px,$py"

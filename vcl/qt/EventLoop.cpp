@@ -1,0 +1,95 @@
+// The Qt application, its event loop, posted calls and timers.
+#include <QApplication>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QTimerEvent>
+#include <memory>
+
+#include "qt/QtParts.h"
+#include "qt/Text.h"
+
+namespace vclqt {
+
+namespace {
+
+QApplication* gApp = nullptr;
+
+// Receives the timer events of every timer of the layer and runs their ticks.
+class TimerHost : public QObject {
+ public:
+  uintptr_t Start(uint32_t Milliseconds, std::function<void()> Tick) {
+    if (Milliseconds > static_cast<uint32_t>(INT32_MAX)) return 0;
+    const int id = startTimer(static_cast<int>(Milliseconds), Qt::PreciseTimer);
+    if (id <= 0) return 0;
+    FTicks.insert(id, std::make_shared<std::function<void()>>(std::move(Tick)));
+    return static_cast<uintptr_t>(id);
+  }
+  void Stop(uintptr_t Timer) {
+    const int id = static_cast<int>(Timer);
+    // The tick that is running may stop its own timer: it keeps its callback
+    // alive through its own reference until it returns.
+    if (FTicks.remove(id) > 0) killTimer(id);
+  }
+
+ protected:
+  void timerEvent(QTimerEvent* E) override {
+    const auto tick = FTicks.value(E->timerId());
+    if (tick && *tick) (*tick)();
+  }
+
+ private:
+  QHash<int, std::shared_ptr<std::function<void()>>> FTicks;
+};
+
+QPointer<TimerHost> gTimers;
+
+}  // namespace
+
+void StartApplication() {
+  if (gApp) return;
+  static int argc = 1;
+  static char name[] = "Settings";
+  static char* argv[] = {name, nullptr};
+  StartFontWarmUp();
+  gApp = new QApplication(argc, argv);
+  ContinueFontWarmUp();
+  QApplication::setQuitOnLastWindowClosed(false);
+  gTimers = new TimerHost();
+}
+
+bool ApplicationStarted() { return gApp != nullptr; }
+
+void StopApplication() {
+  FinishFontWarmUp();
+  delete gTimers.data();
+  delete gApp;
+  gApp = nullptr;
+}
+
+void RunLoop() {
+  if (gApp) QApplication::exec();
+}
+
+void QuitLoop() {
+  if (gApp) QApplication::quit();
+}
+
+void ProcessPending() {
+  if (gApp) QApplication::processEvents();
+}
+
+void PostCall(std::function<void()> Call) {
+  if (!gApp) return;
+  QMetaObject::invokeMethod(gApp, std::move(Call), Qt::QueuedConnection);
+}
+
+uintptr_t StartTimer(uint32_t Milliseconds, std::function<void()> Tick) {
+  return gTimers ? gTimers->Start(Milliseconds, std::move(Tick)) : 0;
+}
+
+void StopTimer(uintptr_t Timer) {
+  if (gTimers) gTimers->Stop(Timer);
+}
+
+}  // namespace vclqt

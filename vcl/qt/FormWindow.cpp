@@ -1,0 +1,398 @@
+#include "qt/FormWindow.h"
+
+#include <QtGui/qguiapplication_platform.h>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDateTime>
+#include <QLayout>
+#include <QMenuBar>
+#include <QPlatformSurfaceEvent>
+#include <QScreen>
+#include <QTimer>
+
+#include <xcb/xcb.h>
+
+#include "qt/MenuBar.h"
+#include "qt/Surface.h"
+#include "qt/Text.h"
+
+namespace vclqt {
+
+namespace {
+
+// The frame the window system last gave a window of each kind (plain, tool):
+// until a new window has been framed, its own frame is taken to be that one.
+TRect& LearnedFrame(bool Tool) {
+  static TRect frames[2];
+  return frames[Tool ? 1 : 0];
+}
+
+bool IsNormalState(Qt::WindowStates S) {
+  return !(S & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+}
+
+qint64 Now() { return QDateTime::currentMSecsSinceEpoch(); }
+
+}  // namespace
+
+// The Qt window itself; it reports to the form's window.
+class FormFrame : public QMainWindow {
+ public:
+  FormFrame(FormWindow* Owner, TCustomForm* Form) : FOwner(Owner), FForm(Form) {}
+
+ protected:
+  void closeEvent(QCloseEvent* E) override {
+    E->ignore();
+    GuardedCall([&] { FForm->Close(); });
+  }
+  void moveEvent(QMoveEvent* E) override {
+    QMainWindow::moveEvent(E);
+    FOwner->Sync();
+  }
+  void resizeEvent(QResizeEvent* E) override {
+    QMainWindow::resizeEvent(E);
+    FOwner->Sync();
+  }
+  void changeEvent(QEvent* E) override {
+    QMainWindow::changeEvent(E);
+    if (E->type() == QEvent::ActivationChange) {
+      const bool active = isActiveWindow();
+      auto alive = FForm->WeakRef();
+      GuardedCall([&] { FForm->Perform(WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE, 0); });
+      if (!alive.expired()) GuardedCall([&] { FForm->ActiveChanged(active); });
+    } else if (E->type() == QEvent::WindowStateChange) {
+      FOwner->StateChanged(static_cast<QWindowStateChangeEvent*>(E)->oldState());
+    }
+  }
+  void leaveEvent(QEvent* E) override {
+    QMainWindow::leaveEvent(E);
+    PointerMovedTo(ControlAtScreen(QCursor::pos()));
+  }
+  bool event(QEvent* E) override {
+    // The native window exists but is not mapped yet.
+    if (E->type() == QEvent::PlatformSurface &&
+        static_cast<QPlatformSurfaceEvent*>(E)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceCreated)
+      FOwner->SetBackground();
+    return QMainWindow::event(E);
+  }
+
+ private:
+  FormWindow* FOwner;
+  TCustomForm* FForm;
+};
+
+FormWindow::FormWindow(TCustomForm* Form) : WidgetWindow(Form), FForm(Form) {
+  FWindow = new FormFrame(this, Form);
+  FWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+  FClient = new SurfaceWidget(Form, FWindow);
+  FClient->SetDirect(true);
+  FWindow->setCentralWidget(FClient);
+  Attach(FClient);
+  Attach(FWindow);
+  FWindow->setFont(ToQFont(*Form->Font()));
+  StyleChanged();
+  TextChanged();
+  MenuChanged();
+}
+
+FormWindow::~FormWindow() {
+  if (FMenuBar) FMenuBar->Detach();
+  delete FWindow.data();
+}
+
+QWidget* FormWindow::Client() const { return FClient; }
+QWidget* FormWindow::Outer() const { return FWindow; }
+
+void FormWindow::TextChanged() { FWindow->setWindowTitle(QString::fromStdString(FForm->Caption())); }
+
+void FormWindow::FontChanged() { FWindow->setFont(ToQFont(*FForm->Font())); }
+
+void FormWindow::Invalidate(const TRect& R) {
+  FClient->MarkDirty();
+  UpdateRect(R);
+}
+
+void FormWindow::Flush() {
+  FClient->MarkDirty();
+  PaintNow();
+}
+
+void FormWindow::SetFocus() {
+  FWindow->raise();
+  FWindow->activateWindow();
+  TWinControl* active = FForm->ActiveControl();
+  WidgetHost* host = active && active != FForm ? HostOf(active) : nullptr;
+  if (host)
+    host->Client()->setFocus(Qt::OtherFocusReason);
+  else
+    FClient->setFocus(Qt::OtherFocusReason);
+}
+
+bool FormWindow::HasFocus() const { return FWindow->isActiveWindow(); }
+
+bool FormWindow::IsActive() const { return FWindow->isActiveWindow(); }
+
+bool FormWindow::IsTool() const {
+  const TBorderStyle border = FForm->BorderStyle();
+  return border == bsToolWindow || border == bsSizeToolWin;
+}
+
+TRect FormWindow::Frame() const {
+  if (FWindow->testAttribute(Qt::WA_WState_Created)) {
+    const QRect frame = FWindow->frameGeometry();
+    const QRect inner = FWindow->geometry();
+    const TRect real = Rect(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                            frame.bottom() - inner.bottom());
+    if (FFramed || real != TRect{}) return real;
+  }
+  return LearnedFrame(IsTool());
+}
+
+int FormWindow::MenuHeight() const {
+  QMenuBar* bar = FWindow->menuWidget() ? qobject_cast<QMenuBar*>(FWindow->menuWidget()) : nullptr;
+  if (!bar || !bar->isVisible()) return bar && FForm->Menu() ? bar->sizeHint().height() : 0;
+  return bar->height();
+}
+
+TRect FormWindow::FrameMargins() const {
+  TRect m = Frame();
+  m.Top += MenuHeight();
+  return m;
+}
+
+void FormWindow::BoundsChanged() {
+  if (FSyncing) return;
+  ApplyBounds();
+}
+
+void FormWindow::ApplyBounds(bool Insist) {
+  // A maximised or minimised window is the window manager's; the bounds
+  // take effect when it is restored.
+  const bool held = FWindow->isVisible() && !IsNormalState(FWindow->windowState());
+  FNormal = FForm->BoundsRect();
+  if (held) return;
+  const TRect m = Frame();
+  const QPoint pos(FForm->Left(), FForm->Top());
+  const QSize size(std::max(1, FForm->Width() - m.Left - m.Right), std::max(1, FForm->Height() - m.Top - m.Bottom));
+  FSyncing = true;
+  // Qt sends nothing for a place or size it believes the window has already,
+  // which after a window manager's restore need not be so: a step aside
+  // first makes it ask.
+  if (Insist) {
+    FWindow->move(pos + QPoint(1, 1));
+    FWindow->resize(size + QSize(1, 1));
+  }
+  // move() places the outer frame, resize() the window inside it.
+  FWindow->move(pos);
+  FWindow->resize(size);
+  FSyncing = false;
+}
+
+void FormWindow::Sync() {
+  if (FSyncing || !FWindow || !FWindow->isVisible()) return;
+  const TRect frame = Frame();
+  const TRect real = FWindow->testAttribute(Qt::WA_WState_Created) ? frame : TRect{};
+  if (real != TRect{}) {
+    FFramed = true;
+    LearnedFrame(IsTool()) = real;
+  }
+  const bool newFrame = frame != FKnownFrame;
+  FKnownFrame = frame;
+  const bool normal = IsNormalState(FWindow->windowState());
+  if (newFrame) ConstraintsChanged();
+  if (newFrame && normal) {
+    // The window system framed the window or changed its frame: the form's
+    // outer bounds stand (or grow around a client size asked for), and the
+    // window inside the frame gives way.
+    FRefits = 0;
+    GuardedCall([&] { FForm->FrameMarginsChanged(); });
+    ApplyBounds();
+    return;
+  }
+  const QRect g = FWindow->frameGeometry();
+  if (normal && FRestoredAt >= 0 && Now() - FRestoredAt < 1000 && FRefits < 3 &&
+      Rect(g.left(), g.top(), g.right() + 1, g.bottom() + 1) != FNormal) {
+    ++FRefits;
+    const TRect normalBounds = FNormal;
+    GuardedCall([&] { FForm->SetBoundsRect(normalBounds); });
+    ApplyBounds(true);
+    return;
+  }
+  FSyncing = true;
+  GuardedCall([&] { FForm->FrameChanged(g.left(), g.top(), g.width(), g.height()); });
+  FSyncing = false;
+  if (normal) FNormal = FForm->BoundsRect();
+}
+
+void FormWindow::StateChanged(Qt::WindowStates Old) {
+  const Qt::WindowStates now = FWindow->windowState();
+  TWindowState state = wsNormal;
+  if (now & Qt::WindowMinimized)
+    state = wsMinimized;
+  else if (now & (Qt::WindowMaximized | Qt::WindowFullScreen))
+    state = wsMaximized;
+  GuardedCall([&] { FForm->WindowStateChangedBySystem(state); });
+  if (!IsNormalState(Old) && IsNormalState(now)) {
+    // Restored: back to the normal bounds, whatever the window manager kept.
+    FRestoredAt = Now();
+    FRefits = 0;
+    const TRect normal = FNormal;
+    GuardedCall([&] { FForm->SetBoundsRect(normal); });
+    ApplyBounds(true);
+    // The manager may still be busy with the restore: once more, later.
+    QTimer::singleShot(250, FWindow, [this, normal] {
+      if (!IsNormalState(FWindow->windowState())) return;
+      GuardedCall([&] { FForm->SetBoundsRect(normal); });
+      ApplyBounds(true);
+    });
+  }
+}
+
+void FormWindow::WindowStateChanged() {
+  if (!FWindow->isVisible()) return;
+  switch (FForm->WindowState()) {
+    case wsMaximized: FWindow->showMaximized(); break;
+    case wsMinimized: FWindow->showMinimized(); break;
+    default: FWindow->showNormal(); break;
+  }
+}
+
+void FormWindow::ConstraintsChanged() {
+  // The limits are outer sizes; Qt's apply to the window inside the frame.
+  const TSizeConstraints* c = FForm->Constraints();
+  const TRect m = Frame();
+  const int fw = m.Left + m.Right, fh = m.Top + m.Bottom;
+  FWindow->setMinimumSize(c->MinWidth() > 0 ? std::max(0, c->MinWidth() - fw) : 0,
+                          c->MinHeight() > 0 ? std::max(0, c->MinHeight() - fh) : 0);
+  FWindow->setMaximumSize(c->MaxWidth() > 0 ? std::max(1, c->MaxWidth() - fw) : QWIDGETSIZE_MAX,
+                          c->MaxHeight() > 0 ? std::max(1, c->MaxHeight() - fh) : QWIDGETSIZE_MAX);
+}
+
+void FormWindow::StyleChanged() {
+  Qt::WindowFlags flags = Qt::Window;
+  const TBorderStyle border = FForm->BorderStyle();
+  const bool tool = IsTool();
+  TCustomForm* main = Application ? Application->MainForm() : nullptr;
+  // Stay-on-top and tool windows ride on the main window, which keeps them
+  // above it on every window system.
+  const bool transient = (tool || FForm->FormStyle() == fsStayOnTop) && main && main != FForm;
+  if (transient) {
+    main->HandleNeeded();
+    FWindow->setParent(HostOf(main)->Outer(), tool ? Qt::Tool : Qt::Window | Qt::Dialog);
+    flags = tool ? Qt::Tool : (Qt::Window | Qt::Dialog);
+  } else if (FWindow->parentWidget()) {
+    FWindow->setParent(nullptr);
+  }
+  if (FForm->FormStyle() == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
+  if (border == bsDialog || border == bsSingle || border == bsToolWindow) flags |= Qt::MSWindowsFixedSizeDialogHint;
+  if (border == bsNone) flags |= Qt::FramelessWindowHint;
+  flags |= Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint;
+  if (border == bsSizeable || border == bsSingle) flags |= Qt::WindowMinMaxButtonsHint;
+  const bool shown = FWindow->isVisible();
+  FWindow->setWindowFlags(flags);
+  if (shown) FWindow->show();
+}
+
+void FormWindow::MenuChanged() {
+  if (FMenuBar) {
+    FMenuBar->Detach();
+    FMenuBar.reset();
+  }
+  if (TMainMenu* menu = FForm->Menu()) {
+    auto* bar = new QMenuBar(FWindow);
+    FWindow->setMenuBar(bar);
+    FMenuBar = std::make_unique<MenuBar>(menu, bar);
+  } else if (FWindow->menuWidget()) {
+    FWindow->setMenuWidget(nullptr);
+  }
+}
+
+void FormWindow::Show() {
+  const bool maximised = FForm->WindowState() == wsMaximized;
+  if (maximised) {
+    // Without a window manager nothing would maximise the window: fill the
+    // work area ourselves, and let a manager that is present maximise too.
+    // Restoring brings back the form's own bounds.
+    FNormal = FForm->BoundsRect();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const TRect m = Frame();
+    FSyncing = true;
+    FWindow->move(area.topLeft());
+    FWindow->resize(std::max(1, area.width() - m.Left - m.Right), std::max(1, area.height() - m.Top - m.Bottom));
+    // The form takes that size now, so that the pictures drawn before the
+    // window maps are drawn for it.
+    GuardedCall([&] { FForm->FrameChanged(area.left(), area.top(), area.width(), area.height()); });
+    FSyncing = false;
+  } else {
+    ApplyBounds();
+  }
+  ConstraintsChanged();
+  RenderBeforeShow();
+  if (maximised)
+    FWindow->showMaximized();
+  else if (FForm->WindowState() == wsMinimized)
+    FWindow->showMinimized();
+  else
+    FWindow->show();
+  FWindow->raise();
+  FWindow->activateWindow();
+}
+
+void FormWindow::RenderBeforeShow() {
+  // Parents before children, so that what a first paint does (a panel
+  // centring itself) is done before anything reaches the screen.
+  if (QLayout* layout = FWindow->layout()) layout->activate();
+  auto alive = FForm->WeakRef();
+  // Not findChildren<SurfaceWidget*>: without a meta-object of its own the
+  // cast would let every widget through.
+  for (QWidget* w : FWindow->findChildren<QWidget*>()) {
+    if (alive.expired()) return;
+    auto* surface = dynamic_cast<SurfaceWidget*>(w);
+    if (surface && !surface->Direct() && surface->window() == FWindow && surface->isVisibleTo(FWindow))
+      surface->Render();
+  }
+}
+
+void FormWindow::SetBackground() {
+  // An X window's content is undefined from its mapping to its first paint,
+  // and the X server shows black there: give it the form's colour as its
+  // background, which the server shows at once.
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  if (!connection) return;
+  const xcb_setup_t* setup = xcb_get_setup(connection);
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(setup).data;
+  if (!screen) return;
+  // The pixel value of the colour in the screen's own visual.
+  const xcb_visualtype_t* visual = nullptr;
+  for (auto depths = xcb_screen_allowed_depths_iterator(screen); depths.rem && !visual; xcb_depth_next(&depths))
+    for (auto v = xcb_depth_visuals_iterator(depths.data); v.rem; xcb_visualtype_next(&v))
+      if (v.data->visual_id == screen->root_visual) {
+        visual = v.data;
+        break;
+      }
+  if (!visual || visual->_class != XCB_VISUAL_CLASS_TRUE_COLOR) return;
+  const uint32_t rgb = ColorToRGB(FForm->Color());
+  auto channel = [](uint32_t Value, uint32_t Mask) -> uint32_t {
+    if (!Mask) return 0;
+    int shift = 0;
+    while (!((Mask >> shift) & 1)) ++shift;
+    const uint32_t max = Mask >> shift;
+    return ((Value * max + 127) / 255) << shift;
+  };
+  const uint32_t pixel = channel(rgb & 0xFF, visual->red_mask) | channel((rgb >> 8) & 0xFF, visual->green_mask) |
+                         channel((rgb >> 16) & 0xFF, visual->blue_mask);
+  const auto window = static_cast<xcb_window_t>(FWindow->winId());
+  xcb_change_window_attributes(connection, window, XCB_CW_BACK_PIXEL, &pixel);
+  xcb_flush(connection);
+}
+
+void FormWindow::Hide() { FWindow->hide(); }
+
+void FormWindow::Activate() {
+  FWindow->raise();
+  FWindow->activateWindow();
+}
+
+}  // namespace vclqt

@@ -1,0 +1,78 @@
+// A form's top-level window: the frame, the menu bar and the client surface.
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+
+#include "Forms.h"
+#include "qt/WidgetWindow.h"
+
+namespace vclqt {
+
+class MenuBar;
+class SurfaceWidget;
+class FormFrame;
+
+class FormWindow : public WidgetWindow<TFormWindow> {
+ public:
+  explicit FormWindow(TCustomForm* Form);
+  ~FormWindow() override;
+  QWidget* Client() const override;
+  QWidget* Outer() const override;
+
+  void ParentChanged() override {}
+  void VisibleChanged() override {}
+  void BoundsChanged() override;
+  void TextChanged() override;
+  void FontChanged() override;
+  void Invalidate(const TRect& R) override;
+  void Flush() override;
+  void SetFocus() override;
+  bool HasFocus() const override;
+
+  void Show() override;
+  void Hide() override;
+  void Activate() override;
+  bool IsActive() const override;
+  void StyleChanged() override;
+  void WindowStateChanged() override;
+  void ConstraintsChanged() override;
+  void MenuChanged() override;
+  TRect FrameMargins() const override;
+
+  MenuBar* Menu() const { return FMenuBar.get(); }
+
+ private:
+  friend class FormFrame;
+  // The window system's frame alone, without the menu bar.
+  TRect Frame() const;
+  int MenuHeight() const;
+  bool IsTool() const;
+  // Puts the frame where the form's outer bounds say, whatever the frame's
+  // size; Insist: even where Qt believes the window is already there.
+  void ApplyBounds(bool Insist = false);
+  // Told by the frame widget that it moved, changed size or changed state.
+  void Sync();
+  void StateChanged(Qt::WindowStates Old);
+  // Draws every surface before the window is mapped, so that the first frame is final.
+  void RenderBeforeShow();
+  // Shows the form's colour wherever the window has not painted yet.
+  void SetBackground();
+
+  TCustomForm* FForm;
+  QPointer<FormFrame> FWindow;
+  SurfaceWidget* FClient;
+  std::unique_ptr<MenuBar> FMenuBar;
+  bool FSyncing = false;
+  bool FFramed = false;  // the window system has framed the window at least once
+  TRect FKnownFrame;
+  // The outer bounds of the window when it is neither maximised nor minimised.
+  TRect FNormal;
+  // After a restore, the window manager's first word on the geometry may come
+  // late and put back the maximised window's pre-maximise geometry: for a
+  // moment the normal bounds win over it.
+  qint64 FRestoredAt = -1;
+  int FRefits = 0;
+};
+
+}  // namespace vclqt

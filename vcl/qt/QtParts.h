@@ -1,0 +1,33 @@
+// The parts of the Qt window system, one file each, as the system object
+// puts them together.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "WindowSystem.h"
+
+class TButton;
+
+namespace vclqt {
+
+// Event loop and timers (EventLoop.cpp).
+void StartApplication();
+bool ApplicationStarted();
+void StopApplication();
+void RunLoop();
+void QuitLoop();
+void ProcessPending();
+void PostCall(std::function<void()> Call);
+uintptr_t StartTimer(uint32_t Milliseconds, std::function<void()> Tick);
+void StopTimer(uintptr_t Timer);
+
+// Message boxes (MessageBox.cpp).
+int ShowMessageBox(const std::string& Text, const std::string& Caption, uint32_t Flags);
+
+// Native controls, one file each.
+std::unique_ptr<TControlWindow> MakeButtonWindow(TButton* Button);
+
+}  // namespace vclqt

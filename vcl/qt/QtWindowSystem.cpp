@@ -1,0 +1,68 @@
+// The Qt window system: puts the parts together and answers the screen and
+// pointer queries.
+#include "qt/QtWindowSystem.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "qt/FormWindow.h"
+#include "qt/QtParts.h"
+#include "qt/Surface.h"
+#include "qt/Text.h"
+
+namespace vclqt {
+
+namespace {
+
+TRect ToRect(const QRect& R) { return Rect(R.left(), R.top(), R.left() + R.width(), R.top() + R.height()); }
+
+class QtWindowSystem : public TWindowSystem {
+ public:
+  void Start() override { StartApplication(); }
+  bool Started() const override { return ApplicationStarted(); }
+  void Stop() override { StopApplication(); }
+
+  void RunLoop() override { vclqt::RunLoop(); }
+  void QuitLoop() override { vclqt::QuitLoop(); }
+  void ProcessPending() override { vclqt::ProcessPending(); }
+  void PostCall(std::function<void()> Call) override { vclqt::PostCall(std::move(Call)); }
+
+  uintptr_t StartTimer(uint32_t Milliseconds, std::function<void()> Tick) override {
+    return vclqt::StartTimer(Milliseconds, std::move(Tick));
+  }
+  void StopTimer(uintptr_t Timer) override { vclqt::StopTimer(Timer); }
+
+  TRect ScreenRect() const override {
+    QScreen* s = Started() ? QGuiApplication::primaryScreen() : nullptr;
+    return s ? ToRect(s->geometry()) : Rect(0, 0, 1024, 768);
+  }
+  TRect WorkArea() const override {
+    QScreen* s = Started() ? QGuiApplication::primaryScreen() : nullptr;
+    return s ? ToRect(s->availableGeometry()) : Rect(0, 0, 1024, 768);
+  }
+  TPoint PointerPos() const override {
+    const QPoint p = QCursor::pos();
+    return {p.x(), p.y()};
+  }
+
+  int MessageBox(const std::string& Text, const std::string& Caption, uint32_t Flags) override {
+    return ShowMessageBox(Text, Caption, Flags);
+  }
+
+  std::shared_ptr<const TTextFace> TextFace(const TFont& Font) override { return TextFaceFor(Font); }
+
+  std::unique_ptr<TControlWindow> CreateSurface(TWinControl* Control) override {
+    return std::make_unique<SurfaceWindow>(Control);
+  }
+  std::unique_ptr<TFormWindow> CreateFormWindow(TCustomForm* Form) override {
+    return std::make_unique<FormWindow>(Form);
+  }
+  std::unique_ptr<TControlWindow> CreateButton(TButton* Button) override { return MakeButtonWindow(Button); }
+};
+
+}  // namespace
+
+}  // namespace vclqt
+
+std::unique_ptr<TWindowSystem> CreateQtWindowSystem() { return std::make_unique<vclqt::QtWindowSystem>(); }

@@ -1,0 +1,255 @@
+#include "qt/Surface.h"
+
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEngine>
+
+#include "Forms.h"
+#include "qt/Text.h"
+
+namespace vclqt {
+
+namespace {
+
+TMouseButton ButtonOf(Qt::MouseButton B) {
+  switch (B) {
+    case Qt::RightButton: return mbRight;
+    case Qt::MiddleButton: return mbMiddle;
+    default: return mbLeft;
+  }
+}
+
+// Raises the application's OnFirstPaint for the form of window Top once every
+// visible, unobscured surface in that window has painted and gone to the screen.
+void ReportFirstPaint(QWidget* Top) {
+  static const char* const kReported = "vclFirstPaintReported";
+  if (Top->property(kReported).toBool()) return;
+  auto* form = dynamic_cast<TCustomForm*>(ControlOf(Top));
+  if (!form) return;
+  for (QWidget* w : Top->findChildren<QWidget*>()) {
+    auto* surface = dynamic_cast<SurfaceWidget*>(w);
+    if (!surface || surface->window() != Top || surface->Painted()) continue;
+    if (surface->isVisible() && !surface->visibleRegion().isEmpty()) return;
+  }
+  Top->setProperty(kReported, true);
+  // Paint events come before the flush to the screen: raise the event after it.
+  QMetaObject::invokeMethod(
+      Top,
+      [form, alive = form->WeakRef()] {
+        if (!alive.expired() && Application) GuardedCall([&] { Application->OnFirstPaint()(form); });
+      },
+      Qt::QueuedConnection);
+}
+
+}  // namespace
+
+void MarkDirty(QWidget* W) {
+  if (auto* surface = dynamic_cast<SurfaceWidget*>(W)) surface->MarkDirty();
+}
+
+SurfaceWidget::SurfaceWidget(TWinControl* Control, QWidget* Parent) : QWidget(Parent), FControl(Control) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoSystemBackground);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::ClickFocus);
+}
+
+bool SurfaceWidget::PaintControl(TBitmap& Target, const TRect& Clip) {
+  bool failed = true;
+  FInPaint = true;
+  GuardedCall([&] {
+    FControl->PaintWindow(Target, Clip);
+    failed = false;
+  });
+  FInPaint = false;
+  if (failed) FPaintFailed = true;
+  return !failed;
+}
+
+void SurfaceWidget::Render() {
+  const int w = width(), h = height();
+  if (w <= 0 || h <= 0) return;
+  if (FBacking.Width() != w || FBacking.Height() != h) {
+    FBacking.SetSize(w, h);
+    FDirty = true;
+  }
+  if (!FDirty || FPaintFailed) return;
+  FDirty = false;
+  PaintControl(FBacking, Rect(0, 0, w, h));
+}
+
+bool SurfaceWidget::PaintDirect(QPainter& Painter, const QRegion& Region) {
+  QPaintEngine* engine = Painter.paintEngine();
+  QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+  if (!device || device->devType() != QInternal::Image) return false;
+  auto* image = static_cast<QImage*>(device);
+  const QTransform t = Painter.deviceTransform();
+  const int x = static_cast<int>(t.dx()), y = static_cast<int>(t.dy());
+  // A 32-bit buffer in our byte order, without scaling, whose rows follow one another.
+  const bool layout = image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32 ||
+                      image->format() == QImage::Format_ARGB32_Premultiplied;
+  if (!layout || image->devicePixelRatio() != 1.0 || t.type() > QTransform::TxTranslate || x != 0 || y < 0 ||
+      width() != image->width() || image->bytesPerLine() != qsizetype{4} * image->width() ||
+      y + height() > image->height())
+    return false;
+  // constBits: the frame buffer must not be detached into a copy.
+  auto* row = reinterpret_cast<uint32_t*>(
+      const_cast<uchar*>(image->constBits() + static_cast<qsizetype>(y) * image->bytesPerLine()));
+  TBitmap view;
+  view.AttachPixels(row, width(), height());
+  auto alive = FControl->WeakRef();
+  // Only inside the region: outside it lie child windows Qt will not paint again.
+  for (const QRect& r : Region) {
+    if (alive.expired()) return true;
+    const TRect clip = Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+    // After a failure the face alone stands in until the control changes.
+    if (FPaintFailed || !PaintControl(view, clip)) {
+      if (alive.expired()) return true;
+      view.Canvas()->SetOrigin(0, 0);
+      view.Canvas()->SetClipRect(clip);
+      view.Canvas()->Brush()->SetStyle(bsSolid);
+      view.Canvas()->Brush()->SetColor(FControl->Color());
+      view.Canvas()->FillRect(clip);
+    }
+    // Our fourth byte is no alpha; the frame buffer's may be: make it opaque.
+    const QRect c = r.intersected(rect());
+    for (int yy = c.top(); yy <= c.bottom(); ++yy) {
+      uint32_t* p = row + static_cast<size_t>(yy) * width();
+      for (int xx = c.left(); xx <= c.right(); ++xx) p[xx] |= 0xFF000000u;
+    }
+  }
+  return true;
+}
+
+void SurfaceWidget::CopyBacking(QPainter& Painter, const QRegion& Region) {
+  // The fourth byte of our pixels is no alpha, and a window system that
+  // composes windows (Wayland) would take it for one: what reaches it is
+  // opaque. Our own bytes stay as they are.
+  const QRect bounds = Region.boundingRect().intersected(rect());
+  if (bounds.isEmpty()) return;
+  if (FOpaque.width() < bounds.width() || FOpaque.height() < bounds.height())
+    FOpaque = QImage(std::max(FOpaque.width(), bounds.width()), std::max(FOpaque.height(), bounds.height()),
+                     QImage::Format_RGB32);
+  for (int y = 0; y < bounds.height(); ++y) {
+    const uint32_t* src = FBacking.ScanLine(bounds.top() + y) + bounds.left();
+    auto* dst = reinterpret_cast<uint32_t*>(FOpaque.scanLine(y));
+    for (int x = 0; x < bounds.width(); ++x) dst[x] = src[x] | 0xFF000000u;
+  }
+  Painter.setClipRegion(Region);
+  Painter.drawImage(bounds.topLeft(), FOpaque, QRect(0, 0, bounds.width(), bounds.height()));
+}
+
+void SurfaceWidget::paintEvent(QPaintEvent* E) {
+  const int w = width(), h = height();
+  if (w <= 0 || h <= 0) return;
+  auto alive = FControl->WeakRef();
+  QPainter painter(this);
+  if (!FDirect || !PaintDirect(painter, E->region())) {
+    Render();
+    if (alive.expired()) return;
+    CopyBacking(painter, E->region());
+  }
+  if (alive.expired()) return;
+  painter.end();
+  if (!FPainted) {
+    FPainted = true;
+    if (Application && Application->OnFirstPaint()) ReportFirstPaint(window());
+  }
+}
+
+TControl* SurfaceWidget::Target(const QPoint& P) const {
+  TControl* child = FControl->ControlAtPos({P.x(), P.y()});
+  if (child && !dynamic_cast<TWinControl*>(child)) return child;
+  return FControl;
+}
+
+void SurfaceWidget::mousePressEvent(QMouseEvent* E) {
+  const QPoint p = E->position().toPoint();
+  TControl* target = Target(p);
+  if (!target->Enabled()) return;
+  FCaptured = target;
+  FCapturedAlive = target->WeakRef();
+  const TPoint o = target == FControl ? TPoint{0, 0} : TPoint{target->Left(), target->Top()};
+  GuardedCall([&] {
+    target->MouseDown(ButtonOf(E->button()), ShiftOf(E->modifiers(), E->buttons()), p.x() - o.X, p.y() - o.Y);
+  });
+}
+
+void SurfaceWidget::mouseDoubleClickEvent(QMouseEvent* E) {
+  const QPoint p = E->position().toPoint();
+  TControl* target = Target(p);
+  if (!target->Enabled()) return;
+  FCaptured = target;
+  FCapturedAlive = target->WeakRef();
+  const TPoint o = target == FControl ? TPoint{0, 0} : TPoint{target->Left(), target->Top()};
+  auto alive = target->WeakRef();
+  // Without double clicks in its style a control takes the second press as a plain one.
+  GuardedCall([&] {
+    const TShiftState shift = ShiftOf(E->modifiers(), E->buttons());
+    if (target->ControlStyle() & csDoubleClicks) {
+      target->MouseDown(ButtonOf(E->button()), shift | ssDouble, p.x() - o.X, p.y() - o.Y);
+      if (!alive.expired()) target->DblClick();
+    } else {
+      target->MouseDown(ButtonOf(E->button()), shift, p.x() - o.X, p.y() - o.Y);
+    }
+  });
+}
+
+void SurfaceWidget::mouseReleaseEvent(QMouseEvent* E) {
+  const QPoint p = E->position().toPoint();
+  TControl* target = FCapturedAlive.expired() ? nullptr : FCaptured;
+  FCaptured = nullptr;
+  if (!target) return;
+  const TPoint o = target->ScreenToClient({0, 0});
+  const TPoint mine = FControl->ScreenToClient({0, 0});
+  // Coordinates relative to the captured control, wherever the release happens.
+  const int x = p.x() - (mine.X - o.X), y = p.y() - (mine.Y - o.Y);
+  GuardedCall([&] { target->MouseUp(ButtonOf(E->button()), ShiftOf(E->modifiers(), E->buttons()), x, y); });
+}
+
+void SurfaceWidget::mouseMoveEvent(QMouseEvent* E) {
+  const QPoint p = E->position().toPoint();
+  TControl* target = Target(p);
+  PointerMovedTo(target);
+  if (!target->Enabled()) return;
+  const TPoint o = target == FControl ? TPoint{0, 0} : TPoint{target->Left(), target->Top()};
+  GuardedCall([&] { target->MouseMove(ShiftOf(E->modifiers(), E->buttons()), p.x() - o.X, p.y() - o.Y); });
+}
+
+void SurfaceWidget::enterEvent(QEnterEvent* E) { PointerMovedTo(Target(E->position().toPoint())); }
+
+void SurfaceWidget::leaveEvent(QEvent*) {
+  // Into a child widget, another window, or off every window of the program.
+  PointerMovedTo(ControlAtScreen(QCursor::pos()));
+}
+
+void SurfaceWidget::keyPressEvent(QKeyEvent* E) {
+  if (FilterKeyPress(FControl, this, E)) return;
+  QWidget::keyPressEvent(E);
+}
+
+// ---------------------------------------------------------------- SurfaceWindow
+
+SurfaceWindow::SurfaceWindow(TWinControl* Control) : WidgetWindow(Control) {
+  FWidget = new SurfaceWidget(Control, ParentClient(Control));
+  Attach(FWidget);
+  FWidget->setFont(ToQFont(*Control->Font()));
+  PlaceWidget();
+  FWidget->setEnabled(Control->Enabled());
+  ShowOrHide();
+}
+
+SurfaceWindow::~SurfaceWindow() { delete FWidget.data(); }
+
+void SurfaceWindow::Invalidate(const TRect& R) {
+  FWidget->MarkDirty();
+  UpdateRect(R);
+}
+
+void SurfaceWindow::Flush() {
+  FWidget->MarkDirty();
+  PaintNow();
+}
+
+}  // namespace vclqt

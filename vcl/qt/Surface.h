@@ -1,0 +1,86 @@
+// The custom-drawn surface: a widget that shows a control the layer paints
+// itself (a form's client area, a panel, the board image).
+#pragma once
+
+#include <QImage>
+#include <QPainter>
+#include <QRegion>
+#include <QWidget>
+
+#include "Graphics.h"
+#include "qt/WidgetWindow.h"
+
+namespace vclqt {
+
+// One backing bitmap, painted by the control and its window-less children,
+// then copied to the screen at once.
+class SurfaceWidget : public QWidget {
+ public:
+  SurfaceWidget(TWinControl* Control, QWidget* Parent);
+  TWinControl* Control() const { return FControl; }
+  // Has reached the screen at least once.
+  bool Painted() const { return FPainted; }
+  // The control's picture changed: the next paint draws it anew. A paint the
+  // window system asks for without a change only copies the backing again.
+  // A paint that failed is tried again only after such a change, not on the
+  // repaint that the report of its failure causes.
+  void MarkDirty() {
+    FDirty = true;
+    if (!FInPaint) FPaintFailed = false;
+  }
+  // Brings the backing bitmap up to date with the control.
+  void Render();
+  // A window's client surface may paint straight into the window's frame
+  // buffer instead of a backing bitmap of its own.
+  void SetDirect(bool Value) { FDirect = Value; }
+  bool Direct() const { return FDirect; }
+
+ protected:
+  void paintEvent(QPaintEvent* E) override;
+  void mousePressEvent(QMouseEvent* E) override;
+  void mouseReleaseEvent(QMouseEvent* E) override;
+  void mouseDoubleClickEvent(QMouseEvent* E) override;
+  void mouseMoveEvent(QMouseEvent* E) override;
+  void enterEvent(QEnterEvent* E) override;
+  void leaveEvent(QEvent* E) override;
+  void keyPressEvent(QKeyEvent* E) override;
+
+ private:
+  TControl* Target(const QPoint& P) const;
+  // Runs the control's paint for one rectangle under the guard; false when it threw.
+  bool PaintControl(TBitmap& Target, const TRect& Clip);
+  // Paints the region straight into the painter's frame buffer; false when
+  // that buffer is not one the canvas can draw on.
+  bool PaintDirect(QPainter& Painter, const QRegion& Region);
+  // Copies the backing bitmap to the screen, made opaque on the way.
+  void CopyBacking(QPainter& Painter, const QRegion& Region);
+
+  TWinControl* FControl;
+  TBitmap FBacking;
+  QImage FOpaque;  // the part of the backing being copied, with an opaque alpha
+  TControl* FCaptured = nullptr;
+  std::weak_ptr<void> FCapturedAlive;
+  bool FPaintFailed = false;
+  bool FInPaint = false;  // the control is drawing; its own invalidations do not retry a failure
+  bool FPainted = false;
+  bool FDirty = true;
+  bool FDirect = false;
+};
+
+// The window of a windowed control that the layer draws itself.
+class SurfaceWindow : public WidgetWindow<TControlWindow> {
+ public:
+  explicit SurfaceWindow(TWinControl* Control);
+  ~SurfaceWindow() override;
+  QWidget* Client() const override { return FWidget; }
+  void Invalidate(const TRect& R) override;
+  void Flush() override;
+
+ private:
+  QPointer<SurfaceWidget> FWidget;
+};
+
+// Marks a surface widget's picture as changed (nothing for other widgets).
+void MarkDirty(QWidget* W);
+
+}  // namespace vclqt

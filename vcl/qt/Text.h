@@ -1,0 +1,33 @@
+// Text and fonts: which Qt font a TFont becomes, for the canvas and the native
+// widgets, and the faces that measure and draw text onto bitmaps.
+#pragma once
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QString>
+#include <memory>
+#include <string>
+
+#include "WindowSystem.h"
+
+class TFont;
+
+namespace vclqt {
+
+// Loads the font configuration on a second thread / waits for it; every use
+// of fonts waits first, so the toolkit never reads it twice at once.
+void StartFontWarmUp();
+void ContinueFontWarmUp();  // once the application object exists
+void FinishFontWarmUp();
+
+// The family that stands in for a face name.
+QString MapFontFamily(const std::string& Name);
+
+// The Qt font for a TFont (family, pixel size, style); no colour.
+QFont ToQFont(const TFont& Font);
+
+// Cached: repeated look-ups of an equal font return the same face. The cache
+// lets its faces go before Qt ends.
+std::shared_ptr<const TTextFace> TextFaceFor(const TFont& Font);
+
+}  // namespace vclqt

@@ -1,0 +1,190 @@
+#include "qt/WidgetWindow.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QKeyEvent>
+#include <algorithm>
+#include <vector>
+
+#include "Forms.h"
+#include "qt/Text.h"
+
+namespace vclqt {
+
+namespace {
+
+QHash<const QWidget*, TWinControl*>& WidgetMap() {
+  static QHash<const QWidget*, TWinControl*> map;
+  return map;
+}
+
+// Tells the form where the keyboard focus went; the core raises OnExit and OnEnter.
+void WatchFocus() {
+  static bool watching = false;
+  if (watching) return;
+  watching = true;
+  QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* Now) {
+    TWinControl* now = OwningControl(Now);
+    if (!now) return;
+    if (TCustomForm* form = GetParentForm(now)) GuardedCall([&] { form->FocusMovedTo(now); });
+  });
+  QObject::connect(qApp, &QObject::destroyed, [] { watching = false; });
+}
+
+}  // namespace
+
+TWinControl* ControlOf(const QWidget* W) { return WidgetMap().value(W, nullptr); }
+
+TWinControl* OwningControl(QWidget* W) {
+  while (W && !ControlOf(W)) W = W->parentWidget();
+  return W ? ControlOf(W) : nullptr;
+}
+
+WidgetHost* HostOf(const TWinControl* Control) {
+  return Control && Control->HandleAllocated() ? dynamic_cast<WidgetHost*>(Control->Window()) : nullptr;
+}
+
+TShiftState ShiftOf(Qt::KeyboardModifiers M, Qt::MouseButtons B) {
+  TShiftState s = 0;
+  if (M & Qt::ShiftModifier) s |= ssShift;
+  if (M & Qt::AltModifier) s |= ssAlt;
+  if (M & Qt::ControlModifier) s |= ssCtrl;
+  if (B & Qt::LeftButton) s |= ssLeft;
+  if (B & Qt::RightButton) s |= ssRight;
+  if (B & Qt::MiddleButton) s |= ssMiddle;
+  return s;
+}
+
+TControl* ControlAtScreen(const QPoint& Global) {
+  QWidget* w = QApplication::widgetAt(Global);
+  while (w && !ControlOf(w)) w = w->parentWidget();
+  if (!w) return nullptr;
+  TWinControl* win = ControlOf(w);
+  WidgetHost* host = HostOf(win);
+  if (!host || host->Client() != w) return win;
+  const QPoint local = w->mapFromGlobal(Global);
+  TControl* child = win->ControlAtPos({local.x(), local.y()});
+  if (child && !dynamic_cast<TWinControl*>(child)) return child;
+  return win;
+}
+
+bool KeyToChar(const QKeyEvent* E, char& Key) {
+  switch (E->key()) {
+    case Qt::Key_Backspace: Key = 8; return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: Key = 13; return true;
+    case Qt::Key_Escape: Key = 27; return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return false;  // focus navigation, not a character
+    default: break;
+  }
+  const QString text = E->text();
+  if (text.size() != 1) return false;
+  const char16_t c = text.at(0).unicode();
+  if (c >= 0x100) return false;
+  Key = static_cast<char>(c);
+  return true;
+}
+
+bool FilterKeyPress(TWinControl* Control, QWidget* W, QKeyEvent* E) {
+  char key = 0;
+  if (!KeyToChar(E, key)) return false;
+  auto alive = Control->WeakRef();
+  if ((key == 13 || key == 27) && !(E->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
+    if (TCustomForm* form = GetParentForm(Control)) {
+      bool handled = false;
+      GuardedCall([&] { handled = form->DialogKey(key); });
+      if (handled || alive.expired()) return true;
+    }
+  }
+  const char original = key;
+  GuardedCall([&] { Control->KeyPress(key); });
+  if (alive.expired()) return true;
+  if (key == original) return false;
+  if (key != 0) {
+    // The handler replaced the character: the widget takes the new one.
+    const QString text(QChar(static_cast<unsigned char>(key)));
+    QKeyEvent replaced(QEvent::KeyPress, 0, E->modifiers() & ~Qt::ControlModifier, text);
+    static bool resending = false;
+    if (!resending) {
+      resending = true;
+      QApplication::sendEvent(W, &replaced);
+      resending = false;
+    }
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- WidgetHost
+
+void WidgetHost::Attach(QWidget* W) {
+  WidgetMap().insert(W, FControl);
+  QObject::connect(W, &QObject::destroyed, [W] { WidgetMap().remove(W); });
+  WatchFocus();
+}
+
+QWidget* WidgetHost::ParentClient(TWinControl* Control) {
+  TWinControl* parent = Control->Parent();
+  if (!parent) return nullptr;
+  parent->HandleNeeded();
+  WidgetHost* host = HostOf(parent);
+  return host ? host->Client() : nullptr;
+}
+
+void WidgetHost::MoveToParent() {
+  QWidget* outer = Outer();
+  QWidget* parent = ParentClient(FControl);
+  if (outer->parentWidget() == parent) return;
+  outer->setParent(parent);
+  PlaceWidget();
+  ShowOrHide();
+}
+
+void WidgetHost::PlaceWidget() {
+  QWidget* outer = Outer();
+  outer->setGeometry(FControl->Left(), FControl->Top(), FControl->Width(), FControl->Height());
+  // A move may come from the control's own paint (a panel that centres
+  // itself); the pixels Qt carries along are not finished, so paint afresh.
+  QPointer<QWidget> guard(outer);
+  QMetaObject::invokeMethod(
+      outer,
+      [guard] {
+        if (guard) guard->update();
+      },
+      Qt::QueuedConnection);
+}
+
+void WidgetHost::ShowOrHide() {
+  // A child shows with its parent; a hidden parent hides it anyway.
+  if (Outer()->parentWidget()) Outer()->setVisible(FControl->Visible());
+}
+
+void WidgetHost::ApplyEnabled() { Outer()->setEnabled(FControl->Enabled()); }
+
+void WidgetHost::ApplyFont() { Client()->setFont(ToQFont(*FControl->Font())); }
+
+void WidgetHost::UpdateRect(const TRect& R) { Client()->update(R.Left, R.Top, R.Width(), R.Height()); }
+
+void WidgetHost::PaintNow() { Client()->repaint(); }
+
+bool WidgetHost::Focused() const { return Client()->hasFocus(); }
+
+void WidgetHost::Focus() {
+  Client()->activateWindow();
+  Client()->setFocus(Qt::OtherFocusReason);
+}
+
+void WidgetHost::OrderTabs() {
+  // Qt's chain follows creation; order the siblings by their stored tab order.
+  TWinControl* parent = FControl->Parent();
+  if (!parent) return;
+  std::vector<TWinControl*> siblings;
+  for (int i = 0; i < parent->ControlCount(); ++i)
+    if (auto* w = dynamic_cast<TWinControl*>(parent->Controls(i)); w && HostOf(w)) siblings.push_back(w);
+  std::stable_sort(siblings.begin(), siblings.end(),
+                   [](TWinControl* a, TWinControl* b) { return a->StoredTabOrder() < b->StoredTabOrder(); });
+  for (size_t i = 1; i < siblings.size(); ++i)
+    QWidget::setTabOrder(HostOf(siblings[i - 1])->Outer(), HostOf(siblings[i])->Outer());
+}
+
+}  // namespace vclqt

@@ -1,0 +1,90 @@
+// What every Qt window of a control shares: the widget it lives in, its
+// place among the parent's widgets, focus and keys, and the map from widgets
+// back to controls.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "Controls.h"
+#include "WindowSystem.h"
+
+class QKeyEvent;
+
+namespace vclqt {
+
+// The widget side of a control's window, whatever its kind.
+class WidgetHost {
+ public:
+  explicit WidgetHost(TWinControl* Control) : FControl(Control) {}
+  virtual ~WidgetHost() = default;
+  WidgetHost(const WidgetHost&) = delete;
+  WidgetHost& operator=(const WidgetHost&) = delete;
+
+  TWinControl* Control() const { return FControl; }
+  // The widget that holds child widgets.
+  virtual QWidget* Client() const = 0;
+  // The widget placed in the parent's client widget (or the top-level window).
+  virtual QWidget* Outer() const { return Client(); }
+
+ protected:
+  // Hooks a widget up to the layer: look-ups from the widget find Control.
+  void Attach(QWidget* W);
+  // The widget that a new window of Control goes into, or null for a top-level one.
+  static QWidget* ParentClient(TWinControl* Control);
+
+  void MoveToParent();
+  void PlaceWidget();
+  void ShowOrHide();
+  void ApplyEnabled();
+  void ApplyFont();
+  void UpdateRect(const TRect& R);
+  void PaintNow();
+  bool Focused() const;
+  void Focus();
+  void OrderTabs();
+
+  TWinControl* FControl;
+};
+
+// A control's window made of widgets, implementing one of the layer's window
+// interfaces.
+template <class Interface>
+class WidgetWindow : public Interface, public WidgetHost {
+ public:
+  using WidgetHost::WidgetHost;
+  void ParentChanged() override { MoveToParent(); }
+  void BoundsChanged() override { PlaceWidget(); }
+  void VisibleChanged() override { ShowOrHide(); }
+  void EnabledChanged() override { ApplyEnabled(); }
+  void FontChanged() override { ApplyFont(); }
+  void TextChanged() override {}
+  void Invalidate(const TRect& R) override { UpdateRect(R); }
+  void Flush() override { PaintNow(); }
+  bool HasFocus() const override { return Focused(); }
+  void SetFocus() override { Focus(); }
+  void TabOrderChanged() override { OrderTabs(); }
+  void Raise() override { Outer()->raise(); }
+  void Lower() override { Outer()->lower(); }
+};
+
+// The widgets of a control's window, or null before it has one.
+WidgetHost* HostOf(const TWinControl* Control);
+// The layer control behind a widget, or null.
+TWinControl* ControlOf(const QWidget* W);
+// The control owning a widget or the nearest of its parents that has one.
+TWinControl* OwningControl(QWidget* W);
+TShiftState ShiftOf(Qt::KeyboardModifiers M, Qt::MouseButtons B);
+// Typed characters as one byte, with the control characters of Ctrl+letter.
+bool KeyToChar(const QKeyEvent* E, char& Key);
+// Delivers a key typed into one of Control's widgets: Enter and Escape first
+// go to the form's default and cancel buttons (unless Control takes them
+// itself), then the character goes through the control's KeyPress. Returns
+// true when the key was used up (pressed a button, dropped, or replaced and
+// re-sent).
+bool FilterKeyPress(TWinControl* Control, QWidget* W, QKeyEvent* E);
+// The control a screen point lies on: the widget under it, then the topmost
+// window-less child there.
+TControl* ControlAtScreen(const QPoint& Global);
+
+}  // namespace vclqt
