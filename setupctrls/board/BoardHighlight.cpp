@@ -1,5 +1,6 @@
 #include "BoardHighlight.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "BoardImage.h"
@@ -111,8 +112,8 @@ void TBoardHighlight::RenderRing(TBitmap& Bitmap, int XMax, int YMax, float Stre
   // A circle one pixel wide or high has no step across it: it shows the
   // picture unchanged.
   if (XMax < 1 || YMax < 1) return;
-  if (XMax >= Bitmap.Width()) XMax = Bitmap.Width() - 1;
-  if (YMax >= Bitmap.Height()) YMax = Bitmap.Height() - 1;
+  // Only pixels the bitmap has, whatever size the ellipse is given.
+  const int lastX = std::min(XMax, Bitmap.Width() - 1), lastY = std::min(YMax, Bitmap.Height() - 1);
   const uint32_t rgb = ColorToRGB(Color);
   const double ringR = rgb & 0xFF, ringG = (rgb >> 8) & 0xFF, ringB = (rgb >> 16) & 0xFF;
 
@@ -121,10 +122,10 @@ void TBoardHighlight::RenderRing(TBitmap& Bitmap, int XMax, int YMax, float Stre
   // exactly these roundings.
   const float SX = static_cast<float>(2.0 / XMax);
   const float SY = static_cast<float>(2.0 / YMax);
-  for (int Y = 0; Y <= YMax; ++Y) {
+  for (int Y = 0; Y <= lastY; ++Y) {
     uint32_t* row = Bitmap.ScanLine(Y);
     const float V = static_cast<float>(static_cast<double>(Y) * SY - 1.0);
-    for (int X = 0; X <= XMax; ++X) {
+    for (int X = 0; X <= lastX; ++X) {
       const float U = static_cast<float>(static_cast<double>(X) * SX - 1.0);
       const float D = static_cast<float>(static_cast<double>(U) * U + static_cast<double>(V) * V);
       if (D >= 1.0f) continue;

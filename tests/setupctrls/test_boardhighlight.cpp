@@ -133,6 +133,11 @@ TEST(RenderRing, DegenerateSizesLeaveThePictureAlone) {
     for (int y = 0; y < bitmap->Height(); ++y)
       for (int x = 0; x < bitmap->Width(); ++x) ASSERT_EQ(bitmap->Pixel(x, y), 0x00102030u) << w << "x" << h;
   }
+  // An ellipse larger than the bitmap touches only the bitmap's own pixels.
+  auto small = Filled(33, 20, 0x00808080);
+  TBoardHighlight::RenderRing(*small, 64, 64, 0.5f, 0x00FFFF, false);
+  EXPECT_EQ(small->Pixel(32, 19) & 0xFFFFFF, 0x8A8A76u);  // the big ellipse's inner disc
+  EXPECT_EQ(small->Pixel(0, 0), 0x00808080u);
 }
 
 TEST(BoardHighlight, DefaultsAndTypeTable) {
