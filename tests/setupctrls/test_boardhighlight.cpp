@@ -28,6 +28,13 @@ class TCountingBoard : public TBoardImage {
   }
 };
 
+// A board of another class name: its circles have no group.
+class TFancyBoard : public TBoardImage {
+  VCL_CLASS(TFancyBoard)
+ public:
+  using TBoardImage::TBoardImage;
+};
+
 // Same behaviour, other name: never a member of a group.
 class TFancyHighlight : public TBoardHighlight {
   VCL_CLASS(TFancyHighlight)
@@ -303,13 +310,18 @@ TEST_F(HighlightGroup, ALinkedNotificationActsButDoesNotSpread) {
 
 TEST_F(HighlightGroup, OnlyACircleOnExactlyABoardImageHasAGroup) {
   auto* panel = new TPanel(Form.get());
-  panel->SetParent(Form.get());
-  panel->SetBounds(250, 10, 100, 100);
-  auto* p1 = AddHighlight(panel, Bounds(0, 0, 30, 30), "&Base Address");
-  auto* p2 = AddHighlight(panel, Bounds(40, 0, 30, 30), "&Base Address");
-  p1->Perform(CM_MOUSEENTER, 0, 0);
-  EXPECT_TRUE(p1->Entered());
-  EXPECT_FALSE(p2->Entered());
+  auto* fancy = new TFancyBoard(Form.get());
+  for (TWinControl* parent : std::initializer_list<TWinControl*>{panel, fancy}) {
+    parent->SetParent(Form.get());
+    parent->SetBounds(250, 10, 100, 100);
+    auto* p1 = AddHighlight(parent, Bounds(0, 0, 30, 30), "&Base Address");
+    auto* p2 = AddHighlight(parent, Bounds(40, 0, 30, 30), "&Base Address");
+    p1->Perform(CM_MOUSEENTER, 0, 0);
+    EXPECT_TRUE(p1->Entered()) << parent->ClassName();
+    EXPECT_FALSE(p2->Entered()) << parent->ClassName();
+    p2->SetPopupActive(true, true);
+    EXPECT_FALSE(p1->PopupActive()) << parent->ClassName();
+  }
   for (TBoardHighlight* h : Group()) EXPECT_FALSE(h->Entered());
 }
 
