@@ -118,8 +118,7 @@ void TBoardHighlight::RenderRing(TBitmap& Bitmap, int XMax, int YMax, float Stre
   const double ringR = rgb & 0xFF, ringG = (rgb >> 8) & 0xFF, ringB = (rgb >> 16) & 0xFF;
 
   // Every named value is a float; each expression is worked out in double and
-  // rounded when it is stored. The looks are specified to the pixel under
-  // exactly these roundings.
+  // rounded when it is stored. Other roundings move pixels of the looks.
   const float SX = static_cast<float>(2.0 / XMax);
   const float SY = static_cast<float>(2.0 / YMax);
   for (int Y = 0; Y <= lastY; ++Y) {
