@@ -29,10 +29,25 @@ void TMainForm::Register() {
       .Field("Exit2", &TMainForm::Exit2)
       .Field("TechnicalSupport1", &TMainForm::TechnicalSupport1)
       .Field("BoardImage1", &TMainForm::BoardImage1)
+      .Field("BaseA", &TMainForm::BaseA)
+      .Field("IRQ", &TMainForm::IRQ)
+      .Field("Load", &TMainForm::Load)
+      .Field("LoadPanel", &TMainForm::LoadPanel)
+      .Field("LoadJumper", &TMainForm::LoadJumper)
+      .Field("Label29", &TMainForm::Label29)
+      .Field("BasePanel", &TMainForm::BasePanel)
+      .Field("BaseBA", &TMainForm::BaseBA)
+      .Field("IRQPanel", &TMainForm::IRQPanel)
+      .Field("BaseB", &TMainForm::BaseB)
+      .Field("BaseC", &TMainForm::BaseC)
+      .Field("BaseD", &TMainForm::BaseD)
       .Method("FormActivate", &TMainForm::FormActivate)
       .Method("Exit2Click", &TMainForm::Exit2Click)
       .Method("Howtousethisprogram1Click", &TMainForm::Howtousethisprogram1Click)
-      .Method("TechnicalSupport1Click", &TMainForm::TechnicalSupport1Click);
+      .Method("TechnicalSupport1Click", &TMainForm::TechnicalSupport1Click)
+      .Method("LoadPanelEnter", &TMainForm::LoadPanelEnter)
+      .Method("LoadJumperClick", &TMainForm::LoadJumperClick)
+      .Method("IRQPanelEnter", &TMainForm::IRQPanelEnter);
 }
 
 void TMainForm::FormActivate(TObject*) {
@@ -47,3 +62,11 @@ void TMainForm::Exit2Click(TObject*) { Close(); }
 void TMainForm::Howtousethisprogram1Click(TObject*) {}
 
 void TMainForm::TechnicalSupport1Click(TObject*) {}
+
+// Waiting for the option handlers: the termination choice and the interrupt
+// bank need their combo boxes, which the layer does not offer yet.
+void TMainForm::LoadPanelEnter(TObject*) {}
+
+void TMainForm::LoadJumperClick(TObject*) {}
+
+void TMainForm::IRQPanelEnter(TObject*) {}

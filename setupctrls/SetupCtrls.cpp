@@ -13,6 +13,21 @@ void RegisterSetupCtrls() {
       .Object("Picture", &TBoardImage::Picture)
       .Prop("Stretch", &TBoardImage::Stretch, &TBoardImage::SetStretch)
       .Prop("Transparent", &TBoardImage::Transparent, &TBoardImage::SetTransparent);
+  RegisterClass<TBoardHighlight, TGraphicControl>("TBoardHighlight")
+      .Prop("CreatePopup", &TBoardHighlight::CreatePopup, &TBoardHighlight::SetCreatePopup)
+      .Enum("HighlightType", &TBoardHighlight::HighlightType, &TBoardHighlight::SetHighlightType,
+            {"htOptions", "htSettings", "htCalibration"})
+      .Prop("RadioPanel", &TBoardHighlight::RadioPanel, &TBoardHighlight::SetRadioPanel)
+      .Prop("Title", &TBoardHighlight::Title, &TBoardHighlight::SetTitle);
+  RegisterClass<TRadioPanel, TCustomPanel>("TRadioPanel")
+      .Prop("RadioEnabled", &TRadioPanel::RadioEnabled, &TRadioPanel::SetRadioEnabled)
+      .Strings("Lines", &TRadioPanel::Lines)
+      .Prop("MemoHeight", &TRadioPanel::MemoHeight, &TRadioPanel::SetMemoHeight)
+      .Set("FinalAnchors", &TRadioPanel::FinalAnchors, &TRadioPanel::SetFinalAnchors,
+           {"akLeft", "akTop", "akRight", "akBottom"})
+      .Event("OnRadioChange", &TRadioPanel::OnRadioChange, &TRadioPanel::SetOnRadioChange)
+      .Event("OnActivate", &TRadioPanel::OnActivate, &TRadioPanel::SetOnActivate)
+      .Event("OnDeactivate", &TRadioPanel::OnDeactivate, &TRadioPanel::SetOnDeactivate);
 
   const std::initializer_list<const char*> orientations = {"otUp", "otDown", "otLeft", "otRight"};
   RegisterClass<TPictogram, TGraphicControl>("TPictogram")

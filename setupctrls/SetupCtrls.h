@@ -3,7 +3,9 @@
 #pragma once
 
 #include "BaseAddress.h"
+#include "BoardHighlight.h"
 #include "BoardImage.h"
+#include "RadioPanel.h"
 #include "TwoJumper.h"
 
 // Makes the setup controls known to the stored-layout reader.

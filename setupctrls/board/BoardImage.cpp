@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "BoardHighlight.h"
 #include "Forms.h"
 
 TBoardImage::TBoardImage(TComponent* AOwner) : TCustomPanel(AOwner), FPicture(std::make_unique<TPicture>()) {
@@ -21,7 +22,7 @@ TBoardImage::~TBoardImage() {
   FPicture.reset();
 }
 
-void TBoardImage::SetFirst(TControl* Value) {
+void TBoardImage::SetFirst(TBoardHighlight* Value) {
   if (FFirst) FFirst->RemoveFreeNotification(this);
   FFirst = Value;
   if (FFirst) FFirst->FreeNotification(this);
@@ -150,7 +151,7 @@ void TBoardImage::Paint() {
 
 void TBoardImage::WndProc(TMessage& Message) {
   if (Message.Msg == WM_STARTTOUR) {
-    if (TControl* first = FFirst) {
+    if (TBoardHighlight* first = FFirst) {
       // As if the pointer had entered First, clicked it and left it.
       auto alive = first->WeakRef();
       first->Perform(CM_MOUSEENTER, Message.WParam, Message.LParam);

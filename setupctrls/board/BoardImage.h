@@ -7,6 +7,8 @@
 #include "Graphics.h"
 #include "Menus.h"
 
+class TBoardHighlight;
+
 // Sent by the help window's Start button: begin the tour at First.
 constexpr uint32_t WM_STARTTOUR = WM_USER + 0xA2;
 
@@ -17,8 +19,8 @@ class TBoardImage : public TCustomPanel {
   ~TBoardImage() override;
 
   // The highlight at which the tour starts.
-  TControl* First() const { return FFirst; }
-  void SetFirst(TControl* Value);
+  TBoardHighlight* First() const { return FFirst; }
+  void SetFirst(TBoardHighlight* Value);
   // The menu bar into which the highlights add their entries.
   TMainMenu* Menu() const { return FMenu; }
   void SetMenu(TMainMenu* Value);
@@ -64,5 +66,5 @@ class TBoardImage : public TCustomPanel {
   TMainMenu* FMenu = nullptr;
   bool FCenterOnForm = true;
   bool FLayoutSaved = false;
-  TControl* FFirst = nullptr;
+  TBoardHighlight* FFirst = nullptr;
 };

@@ -91,6 +91,124 @@ TEST_F(MainWindow, LayoutGivesTheWindowItsObjectsAndValues) {
   EXPECT_EQ(Form->FindComponent("TechnicalSupport1"), Form->TechnicalSupport1);
 }
 
+TEST_F(MainWindow, LayoutGivesTheCirclesPanelsAndTheirControlsTheirValues) {
+  Create();
+  TBoardImage* board = Form->BoardImage1;
+  EXPECT_EQ(board->First(), Form->BaseA);
+  struct Circle {
+    TBoardHighlight* Control;
+    TRect Bounds;
+    TRadioPanel* Panel;
+    std::string Title;
+  } circles[] = {
+      {Form->BaseA, Bounds(120, 50, 48, 23), Form->BasePanel, "&Base Address"},
+      {Form->IRQ, Bounds(5, 181, 60, 84), Form->IRQPanel, "&IRQ Level"},
+      {Form->Load, Bounds(452, 204, 69, 17), Form->LoadPanel, "&Load"},
+      {Form->BaseB, Bounds(120, 114, 48, 23), Form->BasePanel, "&Base Address"},
+      {Form->BaseC, Bounds(120, 178, 48, 23), Form->BasePanel, "&Base Address"},
+      {Form->BaseD, Bounds(120, 242, 48, 23), Form->BasePanel, "&Base Address"},
+  };
+  ASSERT_EQ(board->ControlCount(), 6);
+  for (int i = 0; i < 6; ++i) {
+    const Circle& c = circles[i];
+    ASSERT_NE(c.Control, nullptr) << i;
+    EXPECT_EQ(board->Controls(i), c.Control) << c.Control->Name();  // in the table's order
+    EXPECT_EQ(c.Control->BoundsRect(), c.Bounds) << c.Control->Name();
+    EXPECT_NE(c.Panel, nullptr);
+    EXPECT_EQ(c.Control->RadioPanel(), c.Panel) << c.Control->Name();
+    EXPECT_EQ(c.Control->Title(), c.Title);
+    EXPECT_EQ(c.Control->HighlightType(), htSettings);
+    EXPECT_TRUE(c.Control->CreatePopup());
+    EXPECT_FALSE(c.Control->OnClick().Assigned());
+  }
+
+  struct Panel {
+    TRadioPanel* Control;
+    TRect Bounds;
+    int TabOrder;
+    std::string Line;
+    bool Enters;
+    int Children;
+  } panels[] = {
+      {Form->LoadPanel, Bounds(581, 159, 233, 70), 1,
+       "These jumpers should be set if this is the termination bus of the signal.", true, 2},
+      {Form->BasePanel, Bounds(78, 88, 161, 116), 2,
+       "Enter the base address(in hex, from 100 to 3F0) on the top, then set the card's address switch to match the "
+       "one on the bottom.",
+       false, 1},
+      {Form->IRQPanel, Bounds(360, 171, 177, 238), 3,
+       "Set these jumpers to specify what IRQ the QSX-480 generates interrupts on. If set to \"None\", no interrupts "
+       "will be generated.",
+       true, 0},
+  };
+  for (const auto& p : panels) {
+    ASSERT_NE(p.Control, nullptr);
+    const std::string name = p.Control->Name();
+    EXPECT_EQ(p.Control->Parent(), Form) << name;
+    EXPECT_EQ(p.Control->Owner(), Form) << name;
+    EXPECT_EQ(p.Control->BoundsRect(), p.Bounds) << name;
+    EXPECT_EQ(p.Control->StoredTabOrder(), p.TabOrder) << name;
+    EXPECT_EQ(p.Control->BevelOuter(), bvNone) << name;
+    EXPECT_EQ(p.Control->Lines()->ToVector(), std::vector<std::string>{p.Line}) << name;
+    EXPECT_FALSE(p.Control->Visible()) << name;
+    EXPECT_FALSE(p.Control->RadioEnabled()) << name;
+    EXPECT_EQ(p.Control->MemoHeight(), 58) << name;
+    EXPECT_EQ(p.Control->FinalAnchors(), akLeft | akTop) << name;
+    EXPECT_EQ(p.Control->Caption(), "") << name;
+    EXPECT_EQ(p.Control->OnEnter().Assigned(), p.Enters) << name;
+    if (p.Enters) {
+      EXPECT_EQ(p.Control->OnEnter().Object(), Form) << name;
+    }
+    EXPECT_EQ(p.Control->ControlCount(), p.Children) << name;
+  }
+
+  ASSERT_NE(Form->LoadJumper, nullptr);
+  EXPECT_EQ(Form->LoadJumper->Parent(), Form->LoadPanel);
+  EXPECT_EQ(Form->LoadPanel->Controls(0), Form->LoadJumper);
+  EXPECT_EQ(Form->LoadJumper->BoundsRect(), Bounds(162, 19, 34, 18));
+  EXPECT_FALSE(Form->LoadJumper->Closed());
+  EXPECT_EQ(Form->LoadJumper->Orientation(), otUp);
+  EXPECT_EQ(Form->LoadJumper->BaseColor(), clGray);
+  EXPECT_EQ(Form->LoadJumper->OnClick().Object(), Form);
+  ASSERT_NE(Form->Label29, nullptr);
+  EXPECT_EQ(Form->LoadPanel->Controls(1), Form->Label29);
+  EXPECT_EQ(Form->Label29->Caption(), "LD");
+  EXPECT_EQ(Form->Label29->Alignment(), taRightJustify);
+  EXPECT_EQ(Form->Label29->Left(), 141);
+  EXPECT_EQ(Form->Label29->Top(), 21);
+  EXPECT_TRUE(Form->Label29->Font()->SameAs(*Form->Font()));
+  ASSERT_NE(Form->BaseBA, nullptr);
+  EXPECT_EQ(Form->BaseBA->Parent(), Form->BasePanel);
+  EXPECT_EQ(Form->BaseBA->BoundsRect(), Bounds(32, 32, 102, 61));
+  EXPECT_EQ(Form->BaseBA->BaseAddressStr(), "200");
+
+  // Bindings that wait for the option handlers run without effect meanwhile.
+  Form->LoadJumper->Click();
+  EXPECT_TRUE(Form->LoadJumper->Closed());
+}
+
+TEST_F(MainWindow, PointerOnACircleLightsItsGroupOnlyAndThePanelsStayHidden) {
+  Create();
+  sim::MoveTo(Form, 0, 0);  // off the card, wherever an earlier test left the pointer
+  Form->Show();
+  sim::Process(50);
+  sim::PaintNow(Form->BoardImage1);
+  const std::vector<TBoardHighlight*> base = {Form->BaseA, Form->BaseB, Form->BaseC, Form->BaseD};
+  for (TBoardHighlight* h : base) ASSERT_TRUE(h->Prepared()) << h->Name();
+  TBoardHighlight* c = Form->BaseC;
+  sim::MoveTo(Form->BoardImage1, c->Left() + c->Width() / 2, c->Top() + c->Height() / 2);
+  for (TBoardHighlight* h : base) EXPECT_TRUE(h->Entered()) << h->Name();
+  EXPECT_FALSE(Form->IRQ->Entered());
+  EXPECT_FALSE(Form->Load->Entered());
+  sim::MoveTo(Form->BoardImage1, Form->IRQ->Left() + 10, Form->IRQ->Top() + 10);
+  EXPECT_TRUE(Form->IRQ->Entered());
+  EXPECT_FALSE(Form->Load->Entered());
+  for (TRadioPanel* p : {Form->LoadPanel, Form->BasePanel, Form->IRQPanel}) {
+    EXPECT_FALSE(p->Visible()) << p->Name();
+    EXPECT_FALSE(p->Showing()) << p->Name();
+  }
+}
+
 TEST_F(MainWindow, StartsMaximisedWithTheCardCentred) {
   Create();
   Form->Show();
@@ -157,7 +275,8 @@ TEST_F(MainWindow, BrokenLayoutsNameTheLineAndTheFault) {
     std::string Fragment;
   } cases[] = {
       {Replace(layout, "object BoardImage1: TBoardImage", "object BoardImage1: TBoardImag"), "line 21"},
-      {Replace(layout, "Stretch = True", "Strech = True"), "line 28"},
+      {Replace(layout, "Stretch = True", "Strech = True"), "line 29"},
+      {Replace(layout, "First = BaseA", "First = BasePanel"), "line 26"},
       {Replace(layout, "Width = 600", "Width = 'wide'"), "line 24"},
       {Replace(layout, "    Menu = MainMenu1\n    AutoSize", "    Menu = MainMenu2\n    AutoSize"), "MainMenu2"},
       {layout.substr(0, layout.rfind("end")), "end"},
@@ -178,7 +297,7 @@ TEST_F(MainWindow, TruncatedOrMalformedPictureIsAnErrorNotACrash) {
       Create();
       ADD_FAILURE() << "a picture of " << length << " bytes was accepted";
     } catch (const EReadError& e) {
-      EXPECT_NE(std::string(e.what()).find("line 29"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("line 30"), std::string::npos) << e.what();
       EXPECT_NE(std::string(e.what()).find("Picture"), std::string::npos) << e.what();
     }
     EXPECT_EQ(Form, nullptr);

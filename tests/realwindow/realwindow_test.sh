@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The real program, from outside: start it on a private Xvfb, check the screen
 # it shows, and end it with the keys a user would press.
-#   realwindow_test.sh SETTINGS BOARD_BMP OUTDIR
+#   realwindow_test.sh SETTINGS BOARD_BMP OUTDIR CIRCLE_LOOKS
+# CIRCLE_LOOKS is the helper that computes offscreen what each highlight
+# circle shows; the screen must show exactly that.
 set -uo pipefail
 
-settings=$1 board=$2 outdir=$3
+settings=$1 board=$2 outdir=$3 looks_tool=$4
 screen_w=1280 screen_h=1024
 pic_w=600 pic_h=362
 
@@ -14,6 +16,7 @@ for tool in Xvfb xdotool import convert compare; do
 done
 [[ -x $settings ]] || fail "no program at $settings"
 [[ -r $board ]] || fail "no board picture at $board"
+[[ -x $looks_tool ]] || fail "no circle look helper at $looks_tool"
 mkdir -p "$outdir"
 work=$(mktemp -d)
 xvfb_pid='' app_pid=''
@@ -25,6 +28,19 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
+
+# The circles' places on the board and the looks they must show there.
+mkdir -m 700 "$work/looks" "$work/looks-runtime"
+XDG_RUNTIME_DIR=$work/looks-runtime "$looks_tool" "$work/looks" >"$work/looks.log" 2>&1 ||
+  fail "circle look helper failed: $(cat "$work/looks.log")"
+mapfile -t circles <"$work/looks/circles.txt"
+((${#circles[@]} == 6)) || fail "expected 6 circles on the board, the helper found ${#circles[@]}"
+# The card picture is compared outside the circles; the circles on their own below.
+mask=''
+for c in "${circles[@]}"; do
+  read -r _ l t w h <<<"$c"
+  mask+=" rectangle $l,$t $((l + w - 1)),$((t + h - 1))"
+done
 
 # A free display number comes back through -displayfd. A black root (-br)
 # shows up in the screenshot wherever the window does not reach.
@@ -61,11 +77,11 @@ eval "$(xdotool getwindowgeometry --shell "$wid")"
 # forgives rounding only.
 pic_x=$(((screen_w - pic_w) / 2))
 shot=$outdir/realwindow.png
-convert "$board" -depth 8 "$work/board.ppm"
+convert "$board" -depth 8 -fill black -draw "$mask" "$work/board.ppm"
 # Differing pixels between the picture and the screen at row y of the band.
 differ_at() {
   local ae
-  ae=$(convert "$work/band.ppm" -crop "${pic_w}x${pic_h}+0+$1" +repage ppm:- |
+  ae=$(convert "$work/band.ppm" -crop "${pic_w}x${pic_h}+0+$1" +repage -fill black -draw "$mask" ppm:- |
     compare -fuzz 2% -metric AE - "$work/board.ppm" null: 2>&1)
   ae=${ae%%.*}
   [[ $ae =~ ^[0-9]+$ ]] || { reason="compare failed: $ae"; return 1; }
@@ -102,7 +118,8 @@ check_screen() {
     [[ -n $found ]] && reason+="; it is at $pic_x,$found instead"
     return 1
   fi
-  echo "card picture at $pic_x,$y below a menu bar of $menu px, $ae pixels differ"
+  board_y=$y
+  echo "card picture at $pic_x,$y below a menu bar of $menu px, $ae pixels differ outside the circles"
 }
 # The window may be mapped before its first paint: look again for a while.
 reason='' ok=0
@@ -114,6 +131,38 @@ for try in $(seq 20); do
 done
 ((ok)) || fail "$reason (screenshot: $shot)"
 echo "screenshot: $shot"
+
+# Each circle on screen, pixel for pixel, against the look it must show:
+# circles_show NAME=LOOK... (LOOK plain or lit), from a fresh screenshot.
+circles_show() {
+  import -display "$DISPLAY" -window root "$shot" 2>"$work/import.log" || { reason="screenshot failed: $(cat "$work/import.log")"; return 1; }
+  local c name l t w h want ae
+  for c in "${circles[@]}"; do
+    read -r name l t w h <<<"$c"
+    want=plain
+    [[ " $* " == *" $name=lit "* ]] && want=lit
+    ae=$(convert "$shot" -crop "${w}x${h}+$((pic_x + l))+$((board_y + t))" +repage ppm:- |
+      compare -metric AE - "$work/looks/${name}_$want.png" null: 2>&1)
+    ae=${ae%%.*}
+    [[ $ae =~ ^[0-9]+$ ]] || { reason="compare failed for $name: $ae"; return 1; }
+    ((ae == 0)) || { reason="circle $name does not show its $want look: $ae of $((w * h)) pixels differ"; return 1; }
+  done
+}
+circles_show || fail "$reason (screenshot: $shot)"
+echo "all six circles show their plain look over the picture"
+
+# The real pointer onto BaseC lights the four base-address circles, and only them.
+for c in "${circles[@]}"; do
+  read -r name l t w h <<<"$c"
+  [[ $name == BaseC ]] && xdotool mousemove $((pic_x + l + w / 2)) $((board_y + t + h / 2))
+done
+ok=0
+for _ in $(seq 20); do
+  if circles_show BaseA=lit BaseB=lit BaseC=lit BaseD=lit; then ok=1; break; fi
+  sleep 0.25
+done
+((ok)) || fail "pointer on BaseC: $reason (screenshot: $shot)"
+echo "pointer on BaseC: BaseA to BaseD lit, IRQ and Load plain"
 
 # File > Exit with real key events.
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
@@ -131,4 +180,4 @@ wait "$app_pid"
 code=$?
 app_pid=''
 ((code == 0)) || fail "program exited with code $code after File > Exit; output: $(cat "$work/settings.log")"
-echo "PASS: maximised window, card centred, File > Exit ended the program with code 0"
+echo "PASS: maximised window, card centred, circles plain and lit as computed offscreen, File > Exit ended the program with code 0"

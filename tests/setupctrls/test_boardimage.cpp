@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "BoardHighlight.h"
 #include "BoardImage.h"
 #include "Forms.h"
 
@@ -22,19 +23,19 @@ class TCountingBoard : public TBoardImage {
   int Invalidates = 0;
 };
 
-// Stands in for the first highlight: records what the tour delivers.
-class TTourProbe : public TGraphicControl {
+// A first highlight that records what the tour delivers.
+class TTourProbe : public TBoardHighlight {
   VCL_CLASS(TTourProbe)
  public:
-  using TGraphicControl::TGraphicControl;
+  using TBoardHighlight::TBoardHighlight;
   void WndProc(TMessage& M) override {
     if (M.Msg == CM_MOUSEENTER) Log.push_back("enter " + std::to_string(M.WParam));
     if (M.Msg == CM_MOUSELEAVE) Log.push_back("leave " + std::to_string(M.WParam));
-    TGraphicControl::WndProc(M);
+    TBoardHighlight::WndProc(M);
   }
   void Click() override {
     Log.push_back("click");
-    TGraphicControl::Click();
+    TBoardHighlight::Click();
   }
   std::vector<std::string> Log;
 };

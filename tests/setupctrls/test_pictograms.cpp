@@ -10,26 +10,12 @@
 
 #include "BaseAddress.h"
 #include "ExtCtrls.h"
+#include "RadioPanel.h"
 #include "TwoJumper.h"
 
 namespace {
 
 // ---------------------------------------------------------------- stand-ins
-
-// The option panel as a jumper sees it: the exact class name plus the selector.
-class TRadioPanel : public TCustomPanel, public IJumperSelector {
-  VCL_CLASS(TRadioPanel)
- public:
-  using TCustomPanel::TCustomPanel;
-  bool RadioEnabled() const override { return FRadio; }
-  void SelectJumper(TTwoJumper* Jumper) override {
-    Log.push_back(Jumper->Closed() ? "select(closed)" : "select(open)");
-    for (int i = 0; i < ControlCount(); ++i)
-      if (auto* j = dynamic_cast<TTwoJumper*>(Controls(i))) j->SetClosed(j == Jumper);
-  }
-  bool FRadio = false;
-  std::vector<std::string> Log;
-};
 
 // Same behaviour, other name: the class test must not accept it.
 class TFancyRadioPanel : public TRadioPanel {
@@ -414,27 +400,30 @@ TEST_F(PictogramTest, ClickOnARadioPanelSelectsAfterTheInversion) {
   auto* a = Add<TTwoJumper>(panel);
   auto* b = Add<TTwoJumper>(panel);
   b->SetClosed(true);
-  a->SetOnClick(
-      TNotifyEvent(nullptr, [&](TObject*) { panel->Log.push_back(a->Closed() ? "click(closed)" : "click(open)"); }));
+  std::vector<std::string> log;
+  a->SetOnClick(TNotifyEvent(nullptr, [&](TObject*) { log.push_back(a->Closed() ? "click(closed)" : "click(open)"); }));
+  panel->SetOnRadioChange(TRadioPanelChangeEvent(nullptr, [&](TObject*) { log.push_back("change"); }));
 
   a->Click();  // radio behaviour off: a free jumper
-  EXPECT_EQ(panel->Log, std::vector<std::string>{"click(closed)"});
+  EXPECT_EQ(log, std::vector<std::string>{"click(closed)"});
   EXPECT_TRUE(b->Closed());
 
-  panel->Log.clear();
-  panel->FRadio = true;
+  log.clear();
+  panel->SetRadioEnabled(true);
   a->Click();  // inverted to open, selected closed again, then OnClick
-  EXPECT_EQ(panel->Log, (std::vector<std::string>{"select(open)", "click(closed)"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"change", "click(closed)"}));
   EXPECT_TRUE(a->Closed());
   EXPECT_FALSE(b->Closed());
 
   // A derived panel does not count, even with radio behaviour on.
   auto* fancy = Add<TFancyRadioPanel>();
-  fancy->FRadio = true;
+  fancy->SetRadioEnabled(true);
+  fancy->SetOnRadioChange(panel->OnRadioChange());
   a->SetParent(fancy);
+  log.clear();
   a->Click();
   EXPECT_FALSE(a->Closed());
-  EXPECT_TRUE(fancy->Log.empty());
+  EXPECT_EQ(log, std::vector<std::string>{"click(open)"});
 }
 
 // ---------------------------------------------------------------- switch bank

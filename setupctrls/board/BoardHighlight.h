@@ -1,0 +1,115 @@
+// A translucent ring over a spot of the board picture that the user has to
+// set. Circles with the same title and type under one board image form a
+// linked group: they light up together and share one popup and menu entry.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Controls.h"
+#include "Graphics.h"
+#include "Menus.h"
+
+class TBoardImage;
+class TRadioPanel;
+class TPopupForm;
+
+// The ordinal is stored as one byte.
+enum THighlightType : uint8_t { htOptions, htSettings, htCalibration };
+
+class TBoardHighlight : public TGraphicControl {
+  VCL_CLASS(TBoardHighlight)
+ public:
+  explicit TBoardHighlight(TComponent* AOwner);
+  ~TBoardHighlight() override;
+
+  // Entering the circle builds and shows its popup.
+  bool CreatePopup() const { return FCreatePopup; }
+  void SetCreatePopup(bool Value) { FCreatePopup = Value; }
+  // Ring colour, the three strengths and the type menu.
+  THighlightType HighlightType() const { return FHighlightType; }
+  void SetHighlightType(THighlightType Value);
+  // The option panel that the popup takes in; not owned.
+  TRadioPanel* RadioPanel() const { return FRadioPanel; }
+  void SetRadioPanel(TRadioPanel* Value);
+  // The option's name with its shortcut mark, such as "&IRQ Level".
+  const std::string& Title() const { return FTitle; }
+  void SetTitle(const std::string& Value);
+
+  // Title without its "&" marks, and reduced to an identifier.
+  const std::string& PlainTitle() const { return FPlainTitle; }
+  const std::string& TitleIdent() const { return FTitleIdent; }
+  TColor RingColor() const { return FRingColor; }
+  float PlainStrength() const { return FPlainStrength; }
+  float LitStrength() const { return FLitStrength; }
+  float BrightStrength() const { return FBrightStrength; }
+  bool Entered() const { return FEntered; }
+  bool Pinned() const { return FPinned; }
+  bool PopupActive() const { return FPopupActive; }
+  bool Prepared() const { return FPrepared; }
+  TMainMenu* BoardMenu() const { return FBoardMenu; }
+  // The three prepared looks, for inspection.
+  const TBitmap& PlainLook() const { return *FPlainBitmap; }
+  const TBitmap& LitLook() const { return *FLitBitmap; }
+  const TBitmap& BrightLook() const { return *FBrightBitmap; }
+
+  void WndProc(TMessage& Message) override;
+  // Raises OnClick, then pins the group's popup.
+  void Click() override;
+  void PinGroup();
+  void PinPopup();
+  // Follows the activation of the group's popup window.
+  void SetPopupActive(bool Value, bool Propagate);
+  void ClearEntered();
+
+  // The popup and the menus come with their own windows; until then no popup
+  // ever exists and these do nothing.
+  void ShowPopup();
+  void AddMenuItem();
+  void CheckMenuItem(bool Value);
+
+  // Every "&" removed.
+  static std::string StripAmpersands(const std::string& S);
+  // Leading characters dropped up to an ASCII letter or "_", then everything
+  // but ASCII letters, digits and "_" removed.
+  static std::string MakeIdent(const std::string& S);
+  // Blends a ring of Color into the ellipse inscribed in (0, 0, XMax + 1, YMax + 1)
+  // of Bitmap. The arithmetic is single precision and must stay so: the looks
+  // are compared to the pixel.
+  static void RenderRing(TBitmap& Bitmap, int XMax, int YMax, float Strength, TColor Color, bool WhiteCore);
+
+ protected:
+  void Paint() override;
+  void BoundsChanged(const TRect& Old) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ private:
+  void MouseEnterMessage(TMessage& Message);
+  void MouseLeaveMessage(TMessage& Message);
+  void PrepareOnFirstPaint();
+  void BuildLooks();
+  // The parent when it is exactly a board image; group operations need one.
+  TBoardImage* BoardParent() const;
+  bool InGroup(const TControl* Control) const;
+  // Sends a pointer notification, marked as coming from the group, to every member.
+  void SpreadToGroup(uint32_t Msg);
+
+  std::unique_ptr<TBitmap> FPlainBitmap, FLitBitmap, FBrightBitmap;
+  float FPlainStrength = 0, FLitStrength = 0, FBrightStrength = 0;
+  TColor FRingColor = clBlack;
+  bool FEntered = false;
+  TPopupForm* FPopup = nullptr;  // owned as a component
+  std::string FPlainTitle;
+  std::string FTitleIdent;
+  TMainMenu* FBoardMenu = nullptr;
+  bool FPrepared = false;
+  bool FPinned = false;
+  bool FPopupActive = false;
+  bool FCreatePopup = true;
+  THighlightType FHighlightType = htOptions;
+  TRadioPanel* FRadioPanel = nullptr;
+  std::string FTitle;
+  // The looks no longer match the circle (its type, size or place changed).
+  bool FLooksStale = false;
+};
