@@ -3,7 +3,9 @@
 // to find on the screen:
 //   circle_looks OUTDIR
 // OUTDIR/circles.txt gets one line per circle, "Name Left Top Width Height"
-// in board coordinates; OUTDIR/Name_plain.png and OUTDIR/Name_lit.png the looks.
+// in board coordinates; OUTDIR/Name_plain.png and OUTDIR/Name_lit.png the looks;
+// OUTDIR/board.png the whole board as it first shows: the picture with every
+// circle in its plain look.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -14,6 +16,7 @@
 #include "Forms.h"
 #include "PngWriter.h"
 #include "Registry.h"
+#include "qt/QtWindowSystem.h"
 #include "template.h"
 
 int main(int argc, char** argv) {
@@ -23,6 +26,7 @@ int main(int argc, char** argv) {
   }
   const std::string dir = argv[1];
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  SetWindowSystem(CreateQtWindowSystem());
   Application->Initialize();
   RegisterStandardClasses();
   RegisterSetupCtrls();
@@ -45,6 +49,7 @@ int main(int argc, char** argv) {
           !SaveBitmapPng(h->LitLook(), dir + "/" + h->Name() + "_lit.png"))
         throw std::runtime_error("cannot write the looks of " + h->Name() + " into " + dir);
     }
+    if (!SaveBitmapPng(backing, dir + "/board.png")) throw std::runtime_error("cannot write " + dir + "/board.png");
     if (!list) throw std::runtime_error("cannot write " + dir + "/circles.txt");
     delete form;
   } catch (const std::exception& e) {

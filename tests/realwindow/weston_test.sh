@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The real program on Wayland: a headless Weston, Qt's wayland platform, and a
 # screenshot in which the card picture must appear pixel for pixel (opaque).
-#   weston_test.sh SETTINGS BOARD_BMP FIND_PICTURE OUTDIR
+#   weston_test.sh SETTINGS FIND_PICTURE OUTDIR CIRCLE_LOOKS
 set -uo pipefail
 
-settings=$1 board=$2 finder=$3 outdir=$4
+settings=$1 finder=$2 outdir=$3 looks_tool=$4
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 for tool in weston weston-screenshooter convert; do
@@ -44,7 +44,11 @@ app_pid=$!
 
 # The board picture, and the screen flattened onto magenta: a see-through
 # pixel cannot match the picture, which has none of that colour.
-convert "$board" -depth 8 "$work/board.ppm"
+# What the board first shows: the picture with every circle in its plain look.
+mkdir -p "$work/looks"
+QT_QPA_PLATFORM=offscreen "$looks_tool" "$work/looks" >"$work/looks.log" 2>&1 ||
+  fail "circle look helper failed: $(cat "$work/looks.log")"
+convert "$work/looks/board.png" -depth 8 "$work/board.ppm"
 shot=$outdir/weston.png
 result=''
 for _ in $(seq 30); do

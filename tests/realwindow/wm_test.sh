@@ -5,10 +5,10 @@
 #    and no black may stay behind);
 #  - restored from maximised, the outer frame fits the screen, title bar
 #    included, and the card is centred for the new size.
-#   wm_test.sh SETTINGS BOARD_BMP FIND_PICTURE OUTDIR WM
+#   wm_test.sh SETTINGS FIND_PICTURE OUTDIR WM CIRCLE_LOOKS
 set -uo pipefail
 
-settings=$1 board=$2 finder=$3 outdir=$4 wm=$5
+settings=$1 finder=$2 outdir=$3 wm=$4 looks_tool=$5
 screen_w=1280 screen_h=1024
 pic_w=600 pic_h=362
 
@@ -69,7 +69,11 @@ app_pid=$!
 wid=$(timeout 15 xdotool search --sync --onlyvisible --name '^Setup$' 2>/dev/null | head -n1)
 [[ -n $wid ]] || fail "no visible window named 'Setup' within 15 s; output: $(cat "$work/settings.log")"
 
-convert "$board" -depth 8 "$work/board.ppm"
+# What the board first shows: the picture with every circle in its plain look.
+mkdir -p "$work/looks"
+QT_QPA_PLATFORM=offscreen "$looks_tool" "$work/looks" >"$work/looks.log" 2>&1 ||
+  fail "circle look helper failed: $(cat "$work/looks.log")"
+convert "$work/looks/board.png" -depth 8 "$work/board.ppm"
 shot=$outdir/wm-$wm.png
 # Where the card is on the screen now, or empty.
 find_card() {
