@@ -1,12 +1,16 @@
 #include "InputSim.h"
 
+#include <cctype>
+
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QFontInfo>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -57,6 +61,53 @@ void Type(TWinControl* Window, const std::string& Text) {
 void KeyEnter(TWinControl* Window) {
   QTest::keyClick(FocusTarget(Window), Qt::Key_Return);
   Process();
+}
+
+void Key(TWinControl* Window, const std::string& Chord) {
+  Qt::KeyboardModifiers mods;
+  std::string key = Chord;
+  for (;;) {
+    if (key.rfind("Ctrl+", 0) == 0) {
+      mods |= Qt::ControlModifier;
+      key = key.substr(5);
+    } else if (key.rfind("Alt+", 0) == 0) {
+      mods |= Qt::AltModifier;
+      key = key.substr(4);
+    } else if (key.rfind("Shift+", 0) == 0) {
+      mods |= Qt::ShiftModifier;
+      key = key.substr(6);
+    } else {
+      break;
+    }
+  }
+  QWidget* target = FocusTarget(Window);
+  if (key == "Down")
+    QTest::keyClick(target, Qt::Key_Down, mods);
+  else if (key == "Up")
+    QTest::keyClick(target, Qt::Key_Up, mods);
+  else if (key == "Space")
+    QTest::keyClick(target, Qt::Key_Space, mods);
+  else if (key == "Tab")
+    QTest::keyClick(target, Qt::Key_Tab, mods);
+  else if (key.size() == 1) {
+    const char c = key[0];
+    const auto code = static_cast<Qt::Key>(Qt::Key_A + (std::toupper(static_cast<unsigned char>(c)) - 'A'));
+    // With Ctrl the typed text is the control character, as X11 reports it.
+    const QString text = (mods & Qt::ControlModifier) ? QString(QChar(std::toupper(c) - 'A' + 1)) : QString(c);
+    QKeyEvent press(QEvent::KeyPress, code, mods, text);
+    QKeyEvent release(QEvent::KeyRelease, code, mods, text);
+    QApplication::sendEvent(target, &press);
+    QApplication::sendEvent(target, &release);
+  }
+  Process();
+}
+
+void SetClipboard(const std::string& Text) { QApplication::clipboard()->setText(QString::fromStdString(Text)); }
+
+bool HasFocus(TWinControl* Control) {
+  QWidget* w = QApplication::focusWidget();
+  QWidget* client = vclqt::ClientWidget(Control);
+  return w && (w == client || client->isAncestorOf(w));
 }
 
 void KeyEscape(TWinControl* Window) {

@@ -18,6 +18,13 @@ void ClickAt(TWinControl* Window, int X, int Y);
 // Characters typed into the control that has the focus in Window's window.
 void Type(TWinControl* Window, const std::string& Text);
 void KeyEnter(TWinControl* Window);
+// A key with modifiers into the focused widget of Window's window: "Down",
+// "Up", "Space", "Alt+Down", "Ctrl+V" (a letter after Ctrl+).
+void Key(TWinControl* Window, const std::string& Chord);
+// Puts text on the clipboard, as another program would.
+void SetClipboard(const std::string& Text);
+// The widget with the keyboard focus belongs to Control.
+bool HasFocus(TWinControl* Control);
 void KeyEscape(TWinControl* Window);
 // Chooses a menu entry as the menu bar would.
 void Choose(TMenuItem* Item);
