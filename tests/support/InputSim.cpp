@@ -1,5 +1,6 @@
 #include "InputSim.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include <QAction>
@@ -14,9 +15,13 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include "qt/QtAccess.h"
 
@@ -108,6 +113,49 @@ bool HasFocus(TWinControl* Control) {
   QWidget* w = QApplication::focusWidget();
   QWidget* client = vclqt::ClientWidget(Control);
   return w && (w == client || client->isAncestorOf(w));
+}
+
+void DragSize(TWinControl* Form, int ClientWidth, int ClientHeight) {
+  auto* window = qobject_cast<QMainWindow*>(vclqt::OuterWidget(Form));
+  const int menu = window->menuWidget() && window->menuWidget()->isVisible() ? window->menuWidget()->height() : 0;
+  // The window system keeps to the window's minimum and maximum size.
+  QSize size(ClientWidth, ClientHeight + menu);
+  size = size.expandedTo(window->minimumSize()).boundedTo(window->maximumSize());
+  window->resize(size);
+  Process(20);
+}
+
+bool IsToolWindow(TWinControl* Form) { return vclqt::OuterWidget(Form)->windowType() == Qt::Tool; }
+
+bool KeptAbove(TWinControl* Form, TWinControl* Main) {
+  QWidget* w = vclqt::OuterWidget(Form);
+  QWidget* main = vclqt::OuterWidget(Main);
+  return w->parentWidget() == main && w->windowHandle() && w->windowHandle()->transientParent() == main->windowHandle();
+}
+
+void AnswerNextMessageBox(TBoxSeen& Seen) {
+  // Looks for the box once the modal loop runs, notes it and presses Enter.
+  auto* timer = new QTimer(qApp);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, &Seen] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    timer->stop();
+    timer->deleteLater();
+    auto plain = [](const QAbstractButton* b) { return b->text().remove(QLatin1Char('&')).toStdString(); };
+    for (QAbstractButton* b : box->buttons()) Seen.Buttons.push_back(plain(b));
+    std::sort(Seen.Buttons.begin(), Seen.Buttons.end());
+    if (QPushButton* d = box->defaultButton()) Seen.Default = plain(d);
+    switch (box->icon()) {
+      case QMessageBox::Critical: Seen.Icon = "error"; break;
+      case QMessageBox::Question: Seen.Icon = "question"; break;
+      case QMessageBox::Warning: Seen.Icon = "warning"; break;
+      case QMessageBox::Information: Seen.Icon = "information"; break;
+      default: break;
+    }
+    Seen.TopMost = box->windowFlags() & Qt::WindowStaysOnTopHint;
+    if (QPushButton* d = box->defaultButton()) d->click();
+  });
+  timer->start(10);
 }
 
 void KeyEscape(TWinControl* Window) {
