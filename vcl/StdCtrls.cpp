@@ -31,6 +31,11 @@ void TLabel::SetTransparent(bool Value) {
   Invalidate();
 }
 
+void TLabel::Loaded() {
+  TGraphicControl::Loaded();
+  AdjustBounds();
+}
+
 void TLabel::CaptionChanged() {
   AdjustBounds();
   Invalidate();

@@ -17,6 +17,8 @@ class TLabel : public TGraphicControl {
   void SetAutoSize(bool Value) override;
   bool Transparent() const { return FTransparent; }
   void SetTransparent(bool Value);
+  // A stored size is the caption's own once the layout is read.
+  void Loaded() override;
 
  protected:
   void Paint() override;

@@ -236,6 +236,14 @@ TEST(Layout, StandardControlsReadTheirPublishedProperties) {
     Alignment = taRightJustify
     Caption = 'LD'
   end
+  object Wide: TLabel
+    Left = 141
+    Top = 40
+    Width = 40
+    Height = 20
+    Alignment = taRightJustify
+    Caption = 'LD'
+  end
   object LoadBox: TComboBox
     Left = 9
     Top = 21
@@ -276,6 +284,10 @@ end)");
   // The right-justified label sizes itself to its caption and keeps its right edge.
   EXPECT_EQ(label->Left() + label->Width(), 155);
   EXPECT_GT(label->Width(), 0);
+  auto* wide = static_cast<TLabel*>(form.FindComponent("Wide"));
+  EXPECT_EQ(wide->Width(), label->Width());  // the caption's width, not the stored 40
+  EXPECT_EQ(wide->Left() + wide->Width(), 181);
+  EXPECT_EQ(wide->Height(), 13);
   EXPECT_EQ(combo->Items()->Count(), 2);
   EXPECT_EQ(combo->ItemIndex(), -1);
   EXPECT_EQ(combo->ItemHeight(), 13);
