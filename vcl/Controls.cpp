@@ -474,6 +474,8 @@ void TWinControl::HandleNeeded() {
   if (FWindow) return;
   if (FParent) FParent->HandleNeeded();
   FWindow = CreateControlWindow();
+  // A window of its own may give the control another client size (a frame, a menu bar).
+  ClientSizeChanged();
   // Windowed children get their widgets with their parent's.
   auto copy = FControls;
   for (TControl* c : copy)

@@ -193,6 +193,8 @@ class TControl : public TComponent {
   virtual void SizeLimitsChanged() {}
   // Anchor distances to the parent's right and bottom, kept while the parent resizes.
   void UpdateAnchorRules();
+  // Takes a text the window system already shows, without sending it back.
+  void SetCaptionSilently(const std::string& Value) { FCaption = Value; }
 
   bool FLButtonDown = false;
 
@@ -299,6 +301,12 @@ class TWinControl : public TControl {
   virtual void DoExit();
   // A typed character, before the control takes it; Key 0 drops it.
   virtual void KeyPress(char& Key);
+  // True when the control, having the focus, takes Enter (13) or Escape (27)
+  // itself; otherwise they go to the form's default and cancel buttons.
+  virtual bool WantsKey(char Key) const {
+    (void)Key;
+    return false;
+  }
 
  protected:
   // Makes the control's window; a standard control overrides it to make its native one.

@@ -128,7 +128,10 @@ void TCustomForm::SetMenu(TMainMenu* Value) {
   if (FMenu) FMenu->RemoveFreeNotification(this);
   FMenu = Value;
   if (FMenu) FMenu->FreeNotification(this);
-  if (HandleAllocated()) FormWindow()->MenuChanged();
+  if (HandleAllocated()) {
+    FormWindow()->MenuChanged();
+    ClientSizeChanged();
+  }
 }
 
 void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
@@ -306,7 +309,13 @@ void TCustomForm::Deactivate() {
 }
 
 bool TCustomForm::DialogKey(int Key) {
-  // Enter presses the default button, Escape the cancel button.
+  // Enter presses the focused button, if a button has the focus.
+  if (auto* focused = dynamic_cast<TButton*>(FActiveControl);
+      Key == 13 && focused && focused->Focused() && focused->Enabled()) {
+    focused->Click();
+    return true;
+  }
+  // Otherwise Enter presses the default button, Escape the cancel button.
   std::function<TButton*(TWinControl*)> find = [&](TWinControl* parent) -> TButton* {
     for (int i = 0; i < parent->ControlCount(); ++i) {
       TControl* c = parent->Controls(i);

@@ -1,5 +1,6 @@
 #include "Registry.h"
 
+#include "ComCtrls.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "Menus.h"
@@ -83,6 +84,26 @@ void RegisterStandardClasses() {
       .Enum("Alignment", &TLabel::Alignment, &TLabel::SetAlignment, {"taLeftJustify", "taRightJustify", "taCenter"})
       .Prop("AutoSize", &TLabel::AutoSize, &TLabel::SetAutoSize)
       .Prop("Transparent", &TLabel::Transparent, &TLabel::SetTransparent);
+  RegisterClass<TEdit, TWinControl>("TEdit")
+      .Prop("Text", &TEdit::Text, &TEdit::SetText)
+      .Prop("ReadOnly", &TEdit::ReadOnly, &TEdit::SetReadOnly)
+      .Event("OnChange", &TEdit::OnChange, &TEdit::SetOnChange);
+  RegisterClass<TComboBox, TWinControl>("TComboBox")
+      .Strings("Items", &TComboBox::Items)
+      .Prop("ItemIndex", &TComboBox::ItemIndex, &TComboBox::SetItemIndex)
+      .Prop("ItemHeight", &TComboBox::ItemHeight, &TComboBox::SetItemHeight)
+      .Prop("Text", &TComboBox::Text, &TComboBox::SetText)
+      .Event("OnChange", &TComboBox::OnChange, &TComboBox::SetOnChange);
+  RegisterClass<TMemo, TWinControl>("TMemo")
+      .Strings("Lines", &TMemo::Lines)
+      .Prop("ReadOnly", &TMemo::ReadOnly, &TMemo::SetReadOnly)
+      .Enum("ScrollBars", &TMemo::ScrollBars, &TMemo::SetScrollBars, {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"})
+      .Prop("WordWrap", &TMemo::WordWrap, &TMemo::SetWordWrap)
+      .Prop("WantReturns", &TMemo::WantReturns, &TMemo::SetWantReturns)
+      .Event("OnChange", &TMemo::OnChange, &TMemo::SetOnChange);
+  RegisterClass<TStatusBar, TWinControl>("TStatusBar")
+      .Prop("SimplePanel", &TStatusBar::SimplePanel, &TStatusBar::SetSimplePanel)
+      .Prop("SimpleText", &TStatusBar::SimpleText, &TStatusBar::SetSimpleText);
   RegisterClass<TButton, TWinControl>("TButton")
       .Prop("Default", &TButton::Default, &TButton::SetDefault)
       .Prop("Cancel", &TButton::Cancel, &TButton::SetCancel);

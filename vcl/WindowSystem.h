@@ -14,6 +14,10 @@
 
 class TBitmap;
 class TButton;
+class TComboBox;
+class TEdit;
+class TMemo;
+class TStatusBar;
 class TCustomForm;
 class TFont;
 class TMenuItem;
@@ -69,6 +73,43 @@ class TMenuBarWindow {
   virtual void Detach() = 0;
 };
 
+// A native single-line edit box.
+class TEditWindow : public TControlWindow {
+ public:
+  virtual std::string Text() const = 0;
+  virtual void ReadOnlyChanged() = 0;
+  // The selection in characters (UTF-8 code points).
+  virtual int SelStart() const = 0;
+  virtual int SelLength() const = 0;
+  virtual void SetSelection(int Start, int Length) = 0;
+  // Replaces the selection as typing would.
+  virtual void ReplaceSelection(const std::string& Text) = 0;
+};
+
+// A native drop-down list whose text can also be typed.
+class TComboBoxWindow : public TControlWindow {
+ public:
+  virtual std::string Text() const = 0;
+  virtual int ItemIndex() const = 0;
+  virtual void ItemsChanged() = 0;
+  virtual void ItemIndexChanged() = 0;
+  virtual void DroppedDownChanged() = 0;
+  virtual bool DroppedDown() const = 0;
+};
+
+// A native multi-line text box.
+class TMemoWindow : public TControlWindow {
+ public:
+  virtual void LinesChanged() = 0;
+  virtual void OptionsChanged() = 0;  // read-only, scroll bars, word wrap
+};
+
+// A native status bar.
+class TStatusBarWindow : public TControlWindow {
+ public:
+  virtual void PanelsChanged() = 0;
+};
+
 // A font as the window system draws it.
 class TTextFace {
  public:
@@ -122,6 +163,10 @@ class TWindowSystem {
   virtual std::unique_ptr<TControlWindow> CreateSurface(TWinControl* Control) = 0;
   virtual std::unique_ptr<TFormWindow> CreateFormWindow(TCustomForm* Form) = 0;
   virtual std::unique_ptr<TControlWindow> CreateButton(TButton* Button) = 0;
+  virtual std::unique_ptr<TEditWindow> CreateEdit(TEdit* Edit) = 0;
+  virtual std::unique_ptr<TComboBoxWindow> CreateComboBox(TComboBox* ComboBox) = 0;
+  virtual std::unique_ptr<TMemoWindow> CreateMemo(TMemo* Memo) = 0;
+  virtual std::unique_ptr<TStatusBarWindow> CreateStatusBar(TStatusBar* StatusBar) = 0;
 };
 
 // Chooses the window system; the program does this once, before anything else.

@@ -89,13 +89,12 @@ class MapWatch {
   }
   ~MapWatch() { xcb_disconnect(FConnection); }
   int Fd() const { return xcb_get_file_descriptor(FConnection); }
-  // Reads what has arrived; true when a managed window (no pop-up) was mapped.
+  // Reads what has arrived; true when a window was mapped on the root (the
+  // program's own, or the frame a window manager puts around it).
   bool Mapped() {
     bool mapped = false;
     while (xcb_generic_event_t* e = xcb_poll_for_event(FConnection)) {
-      if ((e->response_type & 0x7F) == XCB_MAP_NOTIFY &&
-          !reinterpret_cast<xcb_map_notify_event_t*>(e)->override_redirect)
-        mapped = true;
+      if ((e->response_type & 0x7F) == XCB_MAP_NOTIFY) mapped = true;
       free(e);
     }
     return mapped;

@@ -1,18 +1,27 @@
 #include "InputSim.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QFontInfo>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include "qt/QtAccess.h"
 
@@ -57,6 +66,96 @@ void Type(TWinControl* Window, const std::string& Text) {
 void KeyEnter(TWinControl* Window) {
   QTest::keyClick(FocusTarget(Window), Qt::Key_Return);
   Process();
+}
+
+void Key(TWinControl* Window, const std::string& Chord) {
+  Qt::KeyboardModifiers mods;
+  std::string key = Chord;
+  for (;;) {
+    if (key.rfind("Ctrl+", 0) == 0) {
+      mods |= Qt::ControlModifier;
+      key = key.substr(5);
+    } else if (key.rfind("Alt+", 0) == 0) {
+      mods |= Qt::AltModifier;
+      key = key.substr(4);
+    } else if (key.rfind("Shift+", 0) == 0) {
+      mods |= Qt::ShiftModifier;
+      key = key.substr(6);
+    } else {
+      break;
+    }
+  }
+  QWidget* target = FocusTarget(Window);
+  if (key == "Down")
+    QTest::keyClick(target, Qt::Key_Down, mods);
+  else if (key == "Up")
+    QTest::keyClick(target, Qt::Key_Up, mods);
+  else if (key == "Space")
+    QTest::keyClick(target, Qt::Key_Space, mods);
+  else if (key == "Tab")
+    QTest::keyClick(target, Qt::Key_Tab, mods);
+  else if (key.size() == 1) {
+    const char c = key[0];
+    const auto code = static_cast<Qt::Key>(Qt::Key_A + (std::toupper(static_cast<unsigned char>(c)) - 'A'));
+    // With Ctrl the typed text is the control character, as X11 reports it.
+    const QString text = (mods & Qt::ControlModifier) ? QString(QChar(std::toupper(c) - 'A' + 1)) : QString(c);
+    QKeyEvent press(QEvent::KeyPress, code, mods, text);
+    QKeyEvent release(QEvent::KeyRelease, code, mods, text);
+    QApplication::sendEvent(target, &press);
+    QApplication::sendEvent(target, &release);
+  }
+  Process();
+}
+
+void SetClipboard(const std::string& Text) { QApplication::clipboard()->setText(QString::fromStdString(Text)); }
+
+bool HasFocus(TWinControl* Control) {
+  QWidget* w = QApplication::focusWidget();
+  QWidget* client = vclqt::ClientWidget(Control);
+  return w && (w == client || client->isAncestorOf(w));
+}
+
+void DragSize(TWinControl* Form, int ClientWidth, int ClientHeight) {
+  auto* window = qobject_cast<QMainWindow*>(vclqt::OuterWidget(Form));
+  const int menu = window->menuWidget() && window->menuWidget()->isVisible() ? window->menuWidget()->height() : 0;
+  // The window system keeps to the window's minimum and maximum size.
+  QSize size(ClientWidth, ClientHeight + menu);
+  size = size.expandedTo(window->minimumSize()).boundedTo(window->maximumSize());
+  window->resize(size);
+  Process(20);
+}
+
+bool IsToolWindow(TWinControl* Form) { return vclqt::OuterWidget(Form)->windowType() == Qt::Tool; }
+
+bool KeptAbove(TWinControl* Form, TWinControl* Main) {
+  QWidget* w = vclqt::OuterWidget(Form);
+  QWidget* main = vclqt::OuterWidget(Main);
+  return w->parentWidget() == main && w->windowHandle() && w->windowHandle()->transientParent() == main->windowHandle();
+}
+
+void AnswerNextMessageBox(TBoxSeen& Seen) {
+  // Looks for the box once the modal loop runs, notes it and presses Enter.
+  auto* timer = new QTimer(qApp);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, &Seen] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    timer->stop();
+    timer->deleteLater();
+    auto plain = [](const QAbstractButton* b) { return b->text().remove(QLatin1Char('&')).toStdString(); };
+    for (QAbstractButton* b : box->buttons()) Seen.Buttons.push_back(plain(b));
+    std::sort(Seen.Buttons.begin(), Seen.Buttons.end());
+    if (QPushButton* d = box->defaultButton()) Seen.Default = plain(d);
+    switch (box->icon()) {
+      case QMessageBox::Critical: Seen.Icon = "error"; break;
+      case QMessageBox::Question: Seen.Icon = "question"; break;
+      case QMessageBox::Warning: Seen.Icon = "warning"; break;
+      case QMessageBox::Information: Seen.Icon = "information"; break;
+      default: break;
+    }
+    Seen.TopMost = box->windowFlags() & Qt::WindowStaysOnTopHint;
+    if (QPushButton* d = box->defaultButton()) d->click();
+  });
+  timer->start(10);
 }
 
 void KeyEscape(TWinControl* Window) {

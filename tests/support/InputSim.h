@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "Controls.h"
 #include "Menus.h"
@@ -18,6 +19,26 @@ void ClickAt(TWinControl* Window, int X, int Y);
 // Characters typed into the control that has the focus in Window's window.
 void Type(TWinControl* Window, const std::string& Text);
 void KeyEnter(TWinControl* Window);
+// A key with modifiers into the focused widget of Window's window: "Down",
+// "Up", "Space", "Alt+Down", "Ctrl+V" (a letter after Ctrl+).
+void Key(TWinControl* Window, const std::string& Chord);
+// Puts text on the clipboard, as another program would.
+void SetClipboard(const std::string& Text);
+// The widget with the keyboard focus belongs to Control.
+bool HasFocus(TWinControl* Control);
+// Resizes a form's window as a user dragging its edge would (client size).
+void DragSize(TWinControl* Form, int ClientWidth, int ClientHeight);
+// The form's window is a tool window / is kept above Main's window.
+bool IsToolWindow(TWinControl* Form);
+bool KeptAbove(TWinControl* Form, TWinControl* Main);
+// What the next message box showed; it is answered with Enter (its default button).
+struct TBoxSeen {
+  std::vector<std::string> Buttons;
+  std::string Default;
+  std::string Icon;  // "error", "question", "warning", "information" or ""
+  bool TopMost = false;
+};
+void AnswerNextMessageBox(TBoxSeen& Seen);
 void KeyEscape(TWinControl* Window);
 // Chooses a menu entry as the menu bar would.
 void Choose(TMenuItem* Item);

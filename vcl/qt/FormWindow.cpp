@@ -54,6 +54,11 @@ class FormFrame : public QMainWindow {
     QMainWindow::resizeEvent(E);
     FOwner->Sync();
   }
+  void showEvent(QShowEvent* E) override {
+    QMainWindow::showEvent(E);
+    // Qt delivers the first move and resize before the window counts as shown.
+    FOwner->Sync();
+  }
   void changeEvent(QEvent* E) override {
     QMainWindow::changeEvent(E);
     if (E->type() == QEvent::ActivationChange) {

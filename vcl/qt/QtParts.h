@@ -10,6 +10,10 @@
 #include "WindowSystem.h"
 
 class TButton;
+class TComboBox;
+class TEdit;
+class TMemo;
+class TStatusBar;
 
 namespace vclqt {
 
@@ -29,5 +33,9 @@ int ShowMessageBox(const std::string& Text, const std::string& Caption, uint32_t
 
 // Native controls, one file each.
 std::unique_ptr<TControlWindow> MakeButtonWindow(TButton* Button);
+std::unique_ptr<TEditWindow> MakeEditWindow(TEdit* Edit);
+std::unique_ptr<TComboBoxWindow> MakeComboBoxWindow(TComboBox* ComboBox);
+std::unique_ptr<TMemoWindow> MakeMemoWindow(TMemo* Memo);
+std::unique_ptr<TStatusBarWindow> MakeStatusBarWindow(TStatusBar* StatusBar);
 
 }  // namespace vclqt

@@ -59,6 +59,12 @@ class QtWindowSystem : public TWindowSystem {
     return std::make_unique<FormWindow>(Form);
   }
   std::unique_ptr<TControlWindow> CreateButton(TButton* Button) override { return MakeButtonWindow(Button); }
+  std::unique_ptr<TEditWindow> CreateEdit(TEdit* Edit) override { return MakeEditWindow(Edit); }
+  std::unique_ptr<TComboBoxWindow> CreateComboBox(TComboBox* ComboBox) override { return MakeComboBoxWindow(ComboBox); }
+  std::unique_ptr<TMemoWindow> CreateMemo(TMemo* Memo) override { return MakeMemoWindow(Memo); }
+  std::unique_ptr<TStatusBarWindow> CreateStatusBar(TStatusBar* StatusBar) override {
+    return MakeStatusBarWindow(StatusBar);
+  }
 };
 
 }  // namespace

@@ -86,11 +86,16 @@ bool KeyToChar(const QKeyEvent* E, char& Key) {
   return true;
 }
 
+namespace {
+bool gResending = false;  // a character that a handler replaced is on its way to the widget
+}  // namespace
+
 bool FilterKeyPress(TWinControl* Control, QWidget* W, QKeyEvent* E) {
   char key = 0;
-  if (!KeyToChar(E, key)) return false;
+  if (gResending || !KeyToChar(E, key)) return false;
   auto alive = Control->WeakRef();
-  if ((key == 13 || key == 27) && !(E->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
+  if ((key == 13 || key == 27) && !(E->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) &&
+      !Control->WantsKey(key)) {
     if (TCustomForm* form = GetParentForm(Control)) {
       bool handled = false;
       GuardedCall([&] { handled = form->DialogKey(key); });
@@ -105,12 +110,9 @@ bool FilterKeyPress(TWinControl* Control, QWidget* W, QKeyEvent* E) {
     // The handler replaced the character: the widget takes the new one.
     const QString text(QChar(static_cast<unsigned char>(key)));
     QKeyEvent replaced(QEvent::KeyPress, 0, E->modifiers() & ~Qt::ControlModifier, text);
-    static bool resending = false;
-    if (!resending) {
-      resending = true;
-      QApplication::sendEvent(W, &replaced);
-      resending = false;
-    }
+    gResending = true;
+    QApplication::sendEvent(W, &replaced);
+    gResending = false;
   }
   return true;
 }
