@@ -10,6 +10,7 @@ build=$root/build
 packages=(
   cmake make g++ qt6-base-dev libgl-dev libfontconfig-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang-format xvfb xauth x11-utils xdotool imagemagick fonts-wine fonts-liberation fonts-dejavu-core
+  clang libclang-rt-14-dev llvm-14
 )
 
 usage() {
