@@ -161,41 +161,16 @@ const std::unordered_map<std::string_view, TWordInfo>& Words() {
   static const std::unordered_map<std::string_view, TWordInfo> words = [] {
     std::unordered_map<std::string_view, TWordInfo> w;
     // Destinations whose text is never shown.
-    for (std::string_view d : {"stylesheet",
-                               "info",
-                               "pict",
-                               "object",
-                               "header",
-                               "headerl",
-                               "headerr",
-                               "headerf",
-                               "footer",
-                               "footerl",
-                               "footerr",
-                               "footerf",
-                               "footnote",
-                               "annotation",
-                               "listtable",
-                               "listoverridetable",
-                               "revtbl",
-                               "rsidtbl",
-                               "filetbl",
-                               "xmlnstbl",
-                               "generator",
-                               "themedata",
-                               "colorschememapping",
-                               "latentstyles",
-                               "datastore",
-                               "fldinst",
-                               "private",
-                               "userprops",
-                               "docvar",
-                               "template",
-                               "bkmkstart",
-                               "bkmkend",
-                               "pgdsctbl",
-                               "nonshppict"})
-      w[d] = {TWord::SkipDestination};
+    constexpr std::string_view skipped =
+        "stylesheet info pict object header headerl headerr headerf footer footerl footerr footerf footnote "
+        "annotation listtable listoverridetable revtbl rsidtbl filetbl xmlnstbl generator themedata "
+        "colorschememapping latentstyles datastore fldinst private userprops docvar template bkmkstart bkmkend "
+        "pgdsctbl nonshppict";
+    for (size_t at = 0; at < skipped.size();) {
+      const size_t end = std::min(skipped.find(' ', at), skipped.size());
+      w[skipped.substr(at, end - at)] = {TWord::SkipDestination};
+      at = end + 1;
+    }
     w["fonttbl"] = {TWord::FontTable};
     w["colortbl"] = {TWord::ColorTable};
     w["b"] = {TWord::Bold};
