@@ -12,6 +12,7 @@ packages=(
   clang-format clang-tidy xvfb xauth x11-utils xdotool imagemagick fonts-wine fonts-liberation fonts-dejavu-core
   libxcb1-dev weston qt6-wayland openbox fluxbox wmctrl x11-xserver-utils
   librsvg2-bin desktop-file-utils appstream lintian dpkg-dev file binutils
+  clang libclang-rt-14-dev llvm-14
 )
 
 usage() {
