@@ -12,14 +12,16 @@
 #include "Forms.h"
 #include "LayoutReader.h"
 #include "Registry.h"
-#include "qt/FontMap.h"
+#include "qt/QtWindowSystem.h"
+#include "qt/Text.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  SetWindowSystem(CreateQtWindowSystem());
   Application->Initialize();
   // libFuzzer ends with exit(), too late to take the toolkit down (its
   // per-thread data is gone by then), but the font thread must be joined.
-  std::atexit(FinishFontWarmUp);
+  std::atexit(vclqt::FinishFontWarmUp);
   RegisterStandardClasses();
   return 0;
 }
