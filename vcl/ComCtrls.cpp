@@ -91,3 +91,116 @@ void TStatusBar::SetSimpleText(const std::string& Value) {
 void TStatusBar::PanelsChanged() {
   if (HandleAllocated() && !IsDestroying()) static_cast<TStatusBarWindow*>(Window())->PanelsChanged();
 }
+
+// ---------------------------------------------------------------- TRichEdit
+
+void TRichEditStrings::LoadFromStream(TStream& Stream) {
+  if (FOwner && !FOwner->PlainText())
+    FOwner->LoadRichText(Stream.ReadRest());
+  else
+    TStringList::LoadFromStream(Stream);
+}
+
+TRichEdit::TRichEdit(TComponent* AOwner) : TWinControl(AOwner), FLines(std::make_unique<TRichEditStrings>(this)) {
+  SetBounds(0, 0, 185, 89);
+  SetTabStop(true);
+  SetColor(clWindow);
+  FDocument.Paragraphs.resize(1);
+  FLines->OnChange = TNotifyEvent(this, &TRichEdit::LinesChanged);
+}
+
+TRichEdit::~TRichEdit() {
+  FLines->OnChange.Clear();
+  DestroyWindowHandle();
+}
+
+std::unique_ptr<TControlWindow> TRichEdit::CreateControlWindow() { return WindowSystem().CreateRichEdit(this); }
+
+namespace {
+
+// Lines as paragraphs of the box's own font.
+TRichDocument PlainDocument(const TStrings& Lines, const TFont& Font) {
+  TRichFormat format;
+  format.Size = Font.Size() > 0 ? Font.Size() * 2 : format.Size;
+  format.Bold = Font.Style().Bold;
+  format.Italic = Font.Style().Italic;
+  format.Underline = Font.Style().Underline;
+  TRichDocument d;
+  for (int i = 0; i < Lines.Count(); ++i) {
+    TRichParagraph& p = d.Paragraphs.emplace_back();
+    p.Mark = format;
+    const std::string text = Lines.Get(i);
+    if (!text.empty()) p.Runs.push_back(TRichRun{format, text});
+  }
+  if (d.Paragraphs.empty()) d.Paragraphs.emplace_back().Mark = format;
+  return d;
+}
+
+}  // namespace
+
+void TRichEdit::LoadRichText(std::string_view Rtf) { SetDocument(ReadRichText(Rtf)); }
+
+void TRichEdit::SetDocument(TRichDocument Document) {
+  FDocument = std::move(Document);
+  std::vector<std::string> lines;
+  lines.reserve(FDocument.Paragraphs.size());
+  for (const TRichParagraph& p : FDocument.Paragraphs) lines.push_back(p.Text());
+  FSettingLines = true;
+  try {
+    FLines->Assign(lines);
+  } catch (...) {
+    FSettingLines = false;
+    throw;
+  }
+  FSettingLines = false;
+  if (HandleAllocated()) RichWindow()->DocumentChanged();
+}
+
+void TRichEdit::LinesChanged(TObject*) {
+  if (FSettingLines) return;
+  SetDocument(PlainDocument(*FLines, *Font()));
+}
+
+void TRichEdit::TextEdited(const std::string& Value) {
+  TStringList typed;
+  typed.SetText(Value);
+  FSettingLines = true;
+  try {
+    FLines->Assign(&typed);
+  } catch (...) {
+    FSettingLines = false;
+    throw;
+  }
+  FSettingLines = false;
+  // The window shows what was typed already; only the model follows.
+  FDocument = PlainDocument(*FLines, *Font());
+}
+
+void TRichEdit::SetReadOnly(bool Value) {
+  if (Value == FReadOnly) return;
+  FReadOnly = Value;
+  if (HandleAllocated()) RichWindow()->OptionsChanged();
+}
+
+void TRichEdit::SetScrollBars(TScrollStyle Value) {
+  if (Value == FScrollBars) return;
+  FScrollBars = Value;
+  if (HandleAllocated()) RichWindow()->OptionsChanged();
+}
+
+void TRichEdit::SetWordWrap(bool Value) {
+  if (Value == FWordWrap) return;
+  FWordWrap = Value;
+  if (HandleAllocated()) RichWindow()->OptionsChanged();
+}
+
+void TRichEdit::ColorChanged() {
+  TWinControl::ColorChanged();
+  if (HandleAllocated() && !IsDestroying()) RichWindow()->OptionsChanged();
+}
+
+void TRichEdit::FontChanged() {
+  TWinControl::FontChanged();
+  // Runs without a face or colour of their own take the box's.
+  if (HandleAllocated() && !IsDestroying()) RichWindow()->DocumentChanged();
+}

@@ -103,6 +103,19 @@ FormWindow::FormWindow(TCustomForm* Form) : WidgetWindow(Form), FForm(Form) {
 
 FormWindow::~FormWindow() {
   if (FMenuBar) FMenuBar->Detach();
+  // The windows that ride on this one belong to forms of their own, which
+  // destroy them later (the main window's own tool windows among them): Qt
+  // must not take them along now.
+  if (FWindow) {
+    const QObjectList children = FWindow->children();  // a copy: the loop takes some away
+    for (QObject* child : children) {
+      auto* w = qobject_cast<QWidget*>(child);
+      TWinControl* other = w && w->isWindow() ? ControlOf(w) : nullptr;
+      if (!other || other == FForm) continue;
+      w->hide();
+      w->setParent(nullptr, w->windowFlags());
+    }
+  }
   delete FWindow.data();
 }
 
