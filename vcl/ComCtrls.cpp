@@ -136,11 +136,40 @@ TRichDocument PlainDocument(const TStrings& Lines, const TFont& Font) {
   return d;
 }
 
+// Keeps the first Limit characters (code points; a paragraph's end counts as one).
+void Truncate(TRichDocument& D, size_t Limit) {
+  size_t left = Limit;
+  for (size_t p = 0; p < D.Paragraphs.size(); ++p) {
+    std::vector<TRichRun>& runs = D.Paragraphs[p].Runs;
+    for (size_t r = 0; r < runs.size(); ++r) {
+      std::string& text = runs[r].Text;
+      size_t i = 0;
+      while (i < text.size() && left > 0) {
+        ++i;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+        --left;
+      }
+      if (i < text.size()) {
+        text.resize(i);
+        runs.resize(text.empty() ? r : r + 1);
+        D.Paragraphs.resize(p + 1);
+        return;
+      }
+    }
+    if (left == 0) {
+      D.Paragraphs.resize(p + 1);
+      return;
+    }
+    --left;
+  }
+}
+
 }  // namespace
 
 void TRichEdit::LoadRichText(std::string_view Rtf) { SetDocument(ReadRichText(Rtf)); }
 
 void TRichEdit::SetDocument(TRichDocument Document) {
+  Truncate(Document, MaxChars);
   FDocument = std::move(Document);
   std::vector<std::string> lines;
   lines.reserve(FDocument.Paragraphs.size());
@@ -158,7 +187,10 @@ void TRichEdit::SetDocument(TRichDocument Document) {
 
 void TRichEdit::LinesChanged(TObject*) {
   if (FSettingLines) return;
-  SetDocument(PlainDocument(*FLines, *Font()));
+  // The lines stand as they are; only the document and the window follow.
+  FDocument = PlainDocument(*FLines, *Font());
+  Truncate(FDocument, MaxChars);
+  if (HandleAllocated()) RichWindow()->DocumentChanged();
 }
 
 void TRichEdit::TextEdited(const std::string& Value) {

@@ -104,8 +104,10 @@ class TRichEdit : public TWinControl {
   void SetLines(const TStrings* Value) { FLines->Assign(Value); }
   // What the box shows.
   const TRichDocument& Document() const { return FDocument; }
-  // Shows the document that RTF text gives; any bytes give one.
+  // Shows the document that RTF text gives; any bytes give one. Like the
+  // classic box, it holds at most MaxChars characters and keeps the first.
   void LoadRichText(std::string_view Rtf);
+  static constexpr size_t MaxChars = 65535;
   // The paragraphs joined with CR LF.
   std::string Text() const { return FLines->Text(); }
   // Lines->LoadFromStream reads plain text instead of RTF.

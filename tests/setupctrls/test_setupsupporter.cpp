@@ -375,6 +375,8 @@ TEST_F(Supporter, WindowsAreStayOnTopToolWindowsOfTheMainWindowAndTheSupportWind
   Sup()->BuildWindows();
   for (TCustomForm* f : std::initializer_list<TCustomForm*>{Sup()->HelpForm(), Sup()->TechForm(), Sup()->PCIForm()}) {
     ASSERT_NE(f, nullptr);
+    f->Show();
+    sim::Process(20);
     EXPECT_EQ(f->Owner(), Host) << f->Name();
     EXPECT_EQ(f->FormStyle(), fsStayOnTop) << f->Name();
     EXPECT_TRUE(sim::IsToolWindow(f)) << f->Name();
@@ -386,7 +388,10 @@ TEST_F(Supporter, WindowsAreStayOnTopToolWindowsOfTheMainWindowAndTheSupportWind
   EXPECT_TRUE(help->StartButton->Default());
   EXPECT_TRUE(help->StartButton->Cancel());
   EXPECT_EQ(help->StartButton->Caption(), "Start");
-  EXPECT_EQ(help->StartButton->TabOrder(), 0);
+  // First in the tab order: the focus is on it when the window shows.
+  help->Show();
+  sim::Process(20);
+  EXPECT_TRUE(sim::HasFocus(help->StartButton));
   EXPECT_EQ(help->HelpLabel->Caption(), "How to use this program");
   EXPECT_EQ(help->HelpLabel->Font()->Name(), "Verdana");
   EXPECT_EQ(help->HelpLabel->Font()->Size(), 12);

@@ -257,6 +257,26 @@ TEST_F(FormWindows, AMainWindowGoesWithTheShownToolWindowsItOwns) {
   EXPECT_EQ(Screen->FormCount(), 1);
 }
 
+TEST_F(FormWindows, TerminateEndsTheLoopWhateverWindowsAreOpen) {
+  auto* tool = new TForm(Main);
+  tool->SetFormStyle(fsStayOnTop);
+  tool->Show();
+  bool timedOut = false;
+  HWND window = AllocateHWnd([&](TMessage& M) {
+    if (M.Msg != WM_TIMER) return;
+    KillTimer(window, M.WParam);
+    if (M.WParam == 2) timedOut = true;
+    Application->Terminate();
+  });
+  SetTimer(window, 1, 50);
+  SetTimer(window, 2, 3000);
+  Application->Run();
+  DeallocateHWnd(window);
+  EXPECT_FALSE(timedOut);
+  EXPECT_TRUE(tool->Visible());
+  delete tool;
+}
+
 TEST_F(FormWindows, MessageBoxesShowTheButtonsIconAndDefaultTheFlagsAsk) {
   struct Case {
     uint32_t Flags;
