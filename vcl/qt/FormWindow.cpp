@@ -10,6 +10,7 @@
 #include <QPlatformSurfaceEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -401,7 +402,12 @@ void FormWindow::SetBackground() {
   };
   const uint32_t pixel = channel(rgb & 0xFF, visual->red_mask) | channel((rgb >> 8) & 0xFF, visual->green_mask) |
                          channel((rgb >> 16) & 0xFF, visual->blue_mask);
-  const auto window = static_cast<xcb_window_t>(FWindow->winId());
+  // Not winId(): on a window that rides on another it marks the widget native,
+  // and Qt then makes every child of the other window native too, each an X
+  // window without a background.
+  QWindow* handle = FWindow->windowHandle();
+  const auto window = handle ? static_cast<xcb_window_t>(handle->winId()) : xcb_window_t{0};
+  if (!window) return;
   xcb_change_window_attributes(connection, window, XCB_CW_BACK_PIXEL, &pixel);
   xcb_flush(connection);
 }
