@@ -24,10 +24,10 @@ using TCalibEvent = TEvent<std::string(TObject* Sender, uint8_t Channel, bool& I
 // controls: they are read at each use, so a view may come and go. A variable
 // that holds no control is passed over.
 struct TCalibEntry {
-  TMemo** ChannelList = nullptr;  // line n shows channel n; the lines must exist
-  TButton** RunButton = nullptr;  // the view's Start/Stop button
+  TMemo** ChannelList = nullptr;   // line n shows channel n; the lines must exist
+  TButton** RunButton = nullptr;   // the view's Start/Stop button
   TControl** RunHidden = nullptr;  // hidden at the start of every pass
-  int32_t Data = 0;  // the host's own; the supporter never reads it
+  int32_t Data = 0;                // the host's own; the supporter never reads it
 };
 
 class TSetupSupporter : public TComponent {
@@ -149,6 +149,6 @@ class TSetupSupporter : public TComponent {
   bool FCalibrating = false;
   HWND FTimerWindow = nullptr;
   std::vector<TCalibEntry> FCalibControls;
-  bool FInTick = false;  // a tick is running, perhaps inside a message box's loop
+  bool FInTick = false;           // a tick is running, perhaps inside a message box's loop
   bool FFailureReported = false;  // a pass failed and was reported in this run
 };

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "BoardHighlight.h"
 #include "BDXWDM.h"
+#include "BoardHighlight.h"
 #include "BoardImage.h"
 #include "InputSim.h"
 #include "LayoutReader.h"
@@ -229,8 +229,7 @@ TEST_F(Supporter, TitleLineVariants) {
     Sup()->SetUseCardNameB(c.UseB);
     Sup()->SetCardNameB(c.CardB);
     Sup()->Cards = static_cast<int32_t>(c.Cards.size());
-    if (c.Bound)
-      Sup()->SetOnGetCardString(TPCIEvent(Host, [&](TObject*, int32_t I) { return c.Cards.at(I); }));
+    if (c.Bound) Sup()->SetOnGetCardString(TPCIEvent(Host, [&](TObject*, int32_t I) { return c.Cards.at(I); }));
     Sup()->BuildWindows();
     TLabel* title = Sup()->HeaderLabel();
     ASSERT_NE(title, nullptr);
@@ -684,9 +683,9 @@ TEST_F(Supporter, CalibrationPassesShowEveryChannelInEveryViewAndEndQuietlyOnAGo
   ASSERT_TRUE(WaitFor([&] { return passes >= 2; }));
   EXPECT_TRUE(Sup()->Calibrating());
   EXPECT_TRUE(Boxes.empty());
-  EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 9),
-            (std::vector<std::string>{"begin", "ask 0", "ask 1", "ask 2", "ask 3", "ask 4", "ask 5", "ask 6",
-                                      "ask 7"}));
+  EXPECT_EQ(
+      std::vector<std::string>(log.begin(), log.begin() + 9),
+      (std::vector<std::string>{"begin", "ask 0", "ask 1", "ask 2", "ask 3", "ask 4", "ask 5", "ask 6", "ask 7"}));
   for (TView* v : {&a, &b}) {
     ASSERT_EQ(v->List->Lines()->Count(), 8);
     EXPECT_EQ(v->List->Lines()->Get(3), "Channel 3\treading 3");

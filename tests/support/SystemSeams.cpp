@@ -34,9 +34,7 @@ class TSeamedSystem : public TWindowSystem {
     return FReal->MessageBox(Text, Caption, Flags);
   }
   std::shared_ptr<const TTextFace> TextFace(const TFont& Font) override { return FReal->TextFace(Font); }
-  std::unique_ptr<TControlWindow> CreateSurface(TWinControl* Control) override {
-    return FReal->CreateSurface(Control);
-  }
+  std::unique_ptr<TControlWindow> CreateSurface(TWinControl* Control) override { return FReal->CreateSurface(Control); }
   std::unique_ptr<TFormWindow> CreateFormWindow(TCustomForm* Form) override { return FReal->CreateFormWindow(Form); }
   std::unique_ptr<TControlWindow> CreateButton(TButton* Button) override { return FReal->CreateButton(Button); }
   std::unique_ptr<TEditWindow> CreateEdit(TEdit* Edit) override { return FReal->CreateEdit(Edit); }
