@@ -428,10 +428,11 @@ TEST_F(Supporter, TimerTicksOnceToShowTheHelpWindowThenStaysQuiet) {
   ASSERT_TRUE(WaitFor([&] { return Sup()->HelpForm()->Visible(); }));
   EXPECT_EQ(Sup()->Ticks, 1);
   EXPECT_FALSE(Sup()->ShowHelpPending());
-  // Centred on the main window.
+  // Centred on the main window (placed before the window system framed it,
+  // so a frame's width either way).
   THelpForm* help = Sup()->HelpForm();
-  EXPECT_EQ(help->Left(), Host->Left() + (Host->Width() - help->Width()) / 2);
-  EXPECT_EQ(help->Top(), Host->Top() + (Host->Height() - help->Height()) / 2);
+  EXPECT_NEAR(help->Left() + help->Width() / 2, Host->Left() + Host->Width() / 2, 4);
+  EXPECT_NEAR(help->Top() + help->Height() / 2, Host->Top() + Host->Height() / 2, 4);
   help->Hide();
   sim::Process(400);
   EXPECT_EQ(Sup()->Ticks, 1);
