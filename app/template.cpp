@@ -41,6 +41,7 @@ void TMainForm::Register() {
       .Field("BaseB", &TMainForm::BaseB)
       .Field("BaseC", &TMainForm::BaseC)
       .Field("BaseD", &TMainForm::BaseD)
+      .Field("SetSup", &TMainForm::SetSup)
       .Method("FormActivate", &TMainForm::FormActivate)
       .Method("Exit2Click", &TMainForm::Exit2Click)
       .Method("Howtousethisprogram1Click", &TMainForm::Howtousethisprogram1Click)
@@ -51,17 +52,27 @@ void TMainForm::Register() {
 }
 
 void TMainForm::FormActivate(TObject*) {
-  // The supporter builds its windows here once it exists; either way the
-  // callback is cleared as a whole so that no later activation runs it.
+  // Cleared as a whole also when the build fails: the failure is reported
+  // once, and the box's closing, which activates this window again, does
+  // not start another build and another report.
+  try {
+    if (SetSup) SetSup->BuildWindows();
+  } catch (...) {
+    SetOnActivate(TNotifyEvent());
+    throw;
+  }
   SetOnActivate(TNotifyEvent());
 }
 
 void TMainForm::Exit2Click(TObject*) { Close(); }
 
-// The help and support windows come with the supporter.
-void TMainForm::Howtousethisprogram1Click(TObject*) {}
+void TMainForm::Howtousethisprogram1Click(TObject*) {
+  if (SetSup && SetSup->HelpForm()) SetSup->HelpForm()->Show();
+}
 
-void TMainForm::TechnicalSupport1Click(TObject*) {}
+void TMainForm::TechnicalSupport1Click(TObject*) {
+  if (SetSup && SetSup->TechForm()) SetSup->TechForm()->Show();
+}
 
 // Waiting for the option handlers: the termination choice and the interrupt
 // bank need their combo boxes, which the layer does not offer yet.

@@ -32,6 +32,7 @@ class TMainForm : public TForm {
   TBoardHighlight* BaseB = nullptr;
   TBoardHighlight* BaseC = nullptr;
   TBoardHighlight* BaseD = nullptr;
+  TSetupSupporter* SetSup = nullptr;
 
   void FormActivate(TObject* Sender);
   void Exit2Click(TObject* Sender);

@@ -44,4 +44,22 @@ void RegisterSetupCtrls() {
       .Prop("LeftToRight", &TBaseAddress::LeftToRight, &TBaseAddress::SetLeftToRight)
       .Prop("NumSwitches", &TBaseAddress::NumSwitches, &TBaseAddress::SetNumSwitches)
       .Prop("BaseAddressStr", &TBaseAddress::BaseAddressStr, &TBaseAddress::SetBaseAddressStr);
+
+  RegisterClass<TSetupSupporter, TComponent>("TSetupSupporter")
+      .Prop("Left", &TComponent::DesignLeft, &TComponent::SetDesignLeft)
+      .Prop("Top", &TComponent::DesignTop, &TComponent::SetDesignTop)
+      .Prop("CompanyName", &TSetupSupporter::CompanyName, &TSetupSupporter::SetCompanyName)
+      .Prop("CardNameA", &TSetupSupporter::CardNameA, &TSetupSupporter::SetCardNameA)
+      .Prop("CardNameB", &TSetupSupporter::CardNameB, &TSetupSupporter::SetCardNameB)
+      .Prop("UseCardNameB", &TSetupSupporter::UseCardNameB, &TSetupSupporter::SetUseCardNameB)
+      .Prop("CallHow", &TSetupSupporter::CallHow, &TSetupSupporter::SetCallHow)
+      .Prop("MultiPort", &TSetupSupporter::MultiPort, &TSetupSupporter::SetMultiPort)
+      .Prop("Channels", &TSetupSupporter::Channels, &TSetupSupporter::SetChannels)
+      .Prop("ChangeButtons", &TSetupSupporter::ChangeButtons, &TSetupSupporter::SetChangeButtons)
+      .Prop("bSeries", &TSetupSupporter::bSeries, &TSetupSupporter::SetbSeries)
+      .Event("OnBeginCalib", &TSetupSupporter::OnBeginCalib, &TSetupSupporter::SetOnBeginCalib)
+      .Event("OnGetCardString", &TSetupSupporter::OnGetCardString, &TSetupSupporter::SetOnGetCardString)
+      .Event("OnGetCalibString", &TSetupSupporter::OnGetCalibString, &TSetupSupporter::SetOnGetCalibString)
+      .Event("OnStopButtonClick", &TSetupSupporter::OnStopButtonClick, &TSetupSupporter::SetOnStopButtonClick)
+      .Event("OnStartButtonClick", &TSetupSupporter::OnStartButtonClick, &TSetupSupporter::SetOnStartButtonClick);
 }

@@ -6,6 +6,7 @@
 #include "BoardHighlight.h"
 #include "BoardImage.h"
 #include "RadioPanel.h"
+#include "SetupSupporter.h"
 #include "TwoJumper.h"
 
 // Makes the setup controls known to the stored-layout reader.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 
 bool TObject::ClassNameIs(const char* name) const { return std::string(ClassName()) == name; }
 
@@ -80,6 +81,8 @@ void TStrings::SetText(const std::string& Value) {
   if (!line.empty()) lines.push_back(line);
   Assign(lines);
 }
+
+void TStrings::LoadFromStream(TStream& Stream) { SetText(Stream.ReadRest()); }
 
 void TStrings::IndexCheck(int Index, int Bound) const {
   if (Index < 0 || Index >= Bound) throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
@@ -322,4 +325,52 @@ int32_t StrToInt(const std::string& S) {
   }
   if (hex) return static_cast<int32_t>(static_cast<uint32_t>(value)) * (negative ? -1 : 1);
   return negative ? static_cast<int32_t>(-static_cast<int64_t>(value)) : static_cast<int32_t>(value);
+}
+
+// ---------------------------------------------------------------- streams
+
+int64_t TStream::Size() {
+  const int64_t here = Position();
+  const int64_t size = Seek(0, TSeekOrigin::soEnd);
+  Seek(here, TSeekOrigin::soBeginning);
+  return size;
+}
+
+std::string TStream::ReadRest() {
+  std::string out;
+  char buffer[4096];
+  for (;;) {
+    const int64_t n = Read(buffer, sizeof buffer);
+    if (n <= 0) break;
+    out.append(buffer, static_cast<size_t>(n));
+  }
+  return out;
+}
+
+int64_t TStringStream::Read(void* Buffer, int64_t Count) {
+  if (Count <= 0 || FPosition >= FData.size()) return 0;
+  const size_t n = std::min(static_cast<size_t>(Count), FData.size() - FPosition);
+  std::memcpy(Buffer, FData.data() + FPosition, n);
+  FPosition += n;
+  return static_cast<int64_t>(n);
+}
+
+int64_t TStringStream::Write(const void* Buffer, int64_t Count) {
+  if (Count <= 0) return 0;
+  const auto n = static_cast<size_t>(Count);
+  if (FPosition + n > FData.size()) FData.resize(FPosition + n);
+  std::memcpy(FData.data() + FPosition, Buffer, n);
+  FPosition += n;
+  return Count;
+}
+
+int64_t TStringStream::Seek(int64_t Offset, TSeekOrigin Origin) {
+  const auto size = static_cast<int64_t>(FData.size());
+  int64_t base = 0;
+  if (Origin == TSeekOrigin::soCurrent) base = static_cast<int64_t>(FPosition);
+  if (Origin == TSeekOrigin::soEnd) base = size;
+  // Offsets beyond either end stop there instead of overflowing.
+  int64_t target = Offset < -base ? 0 : (Offset > size - base ? size : base + Offset);
+  FPosition = static_cast<size_t>(std::clamp<int64_t>(target, 0, size));
+  return static_cast<int64_t>(FPosition);
 }

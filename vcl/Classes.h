@@ -85,6 +85,39 @@ class TPersistent : public TObject {
   virtual void Assign(const TPersistent* Source);
 };
 
+// ---------------------------------------------------------------- streams
+
+enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
+
+// Bytes read and written at a position.
+class TStream : public TObject {
+ public:
+  // Return the number of bytes moved; fewer than asked at the end.
+  virtual int64_t Read(void* Buffer, int64_t Count) = 0;
+  virtual int64_t Write(const void* Buffer, int64_t Count) = 0;
+  // The new position; it is kept within 0 and the size.
+  virtual int64_t Seek(int64_t Offset, TSeekOrigin Origin) = 0;
+  int64_t Position() { return Seek(0, TSeekOrigin::soCurrent); }
+  void SetPosition(int64_t Value) { Seek(Value, TSeekOrigin::soBeginning); }
+  int64_t Size();
+  // The bytes from the position to the end.
+  std::string ReadRest();
+};
+
+// A stream over a string held in memory.
+class TStringStream : public TStream {
+ public:
+  explicit TStringStream(std::string Data = {}) : FData(std::move(Data)) {}
+  int64_t Read(void* Buffer, int64_t Count) override;
+  int64_t Write(const void* Buffer, int64_t Count) override;
+  int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
+  const std::string& DataString() const { return FData; }
+
+ private:
+  std::string FData;
+  size_t FPosition = 0;
+};
+
 // ---------------------------------------------------------------- strings
 
 class TStrings : public TPersistent {
@@ -107,6 +140,8 @@ class TStrings : public TPersistent {
   // Lines joined with CR LF after each line, as the memo shows them.
   std::string Text() const;
   void SetText(const std::string& Value);
+  // Replaces the lines with the text from the stream's position to its end.
+  virtual void LoadFromStream(TStream& Stream);
 
  protected:
   void IndexCheck(int Index, int Bound) const;

@@ -1,4 +1,4 @@
-// Common controls: the status bar.
+// Common controls: the status bar and the rich-text box.
 #pragma once
 
 #include <memory>
@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "Controls.h"
+#include "RichText.h"
+#include "StdCtrls.h"
 
 enum TStatusPanelBevel : uint8_t { pbNone, pbLowered, pbRaised };
 
@@ -74,4 +76,72 @@ class TStatusBar : public TWinControl {
   std::unique_ptr<TStatusPanels> FPanels;
   bool FSimplePanel = false;
   std::string FSimpleText;
+};
+
+class TRichEdit;
+
+// The lines of a rich-text box: its paragraphs as plain text. Loading them
+// from a stream reads RTF, unless the box takes plain text.
+class TRichEditStrings : public TStringList {
+  VCL_CLASS(TRichEditStrings)
+ public:
+  explicit TRichEditStrings(TRichEdit* Owner) : FOwner(Owner) {}
+  void LoadFromStream(TStream& Stream) override;
+
+ private:
+  TRichEdit* FOwner;
+};
+
+// A box of formatted text: paragraphs of runs, each with its own font, size,
+// style and colour, on the box's background colour (Color).
+class TRichEdit : public TWinControl {
+  VCL_CLASS(TRichEdit)
+ public:
+  explicit TRichEdit(TComponent* AOwner);
+  ~TRichEdit() override;
+  // One line per paragraph. Setting them gives plain paragraphs in the box's font.
+  TStrings* Lines() const { return FLines.get(); }
+  void SetLines(const TStrings* Value) { FLines->Assign(Value); }
+  // What the box shows.
+  const TRichDocument& Document() const { return FDocument; }
+  // Shows the document that RTF text gives; any bytes give one. Like the
+  // classic box, it holds at most MaxChars characters and keeps the first.
+  void LoadRichText(std::string_view Rtf);
+  static constexpr size_t MaxChars = 65535;
+  // The paragraphs joined with CR LF.
+  std::string Text() const { return FLines->Text(); }
+  // Lines->LoadFromStream reads plain text instead of RTF.
+  bool PlainText() const { return FPlainText; }
+  void SetPlainText(bool Value) { FPlainText = Value; }
+  bool ReadOnly() const { return FReadOnly; }
+  void SetReadOnly(bool Value);
+  TScrollStyle ScrollBars() const { return FScrollBars; }
+  void SetScrollBars(TScrollStyle Value);
+  bool WordWrap() const { return FWordWrap; }
+  void SetWordWrap(bool Value);
+  // A read-only box leaves Enter to the form's default button.
+  bool WantsKey(char Key) const override { return Key == 13 && !FReadOnly; }
+
+  // Told by the window system that the user changed the text: the lines
+  // follow it, and the document becomes those lines as plain paragraphs.
+  void TextEdited(const std::string& Value);
+
+ protected:
+  std::unique_ptr<TControlWindow> CreateControlWindow() override;
+  bool CustomDrawn() const override { return false; }
+  void ColorChanged() override;
+  void FontChanged() override;
+
+ private:
+  TRichEditWindow* RichWindow() const { return static_cast<TRichEditWindow*>(Window()); }
+  void LinesChanged(TObject*);
+  // Takes a new document: the lines follow its paragraphs and the window shows it.
+  void SetDocument(TRichDocument Document);
+  std::unique_ptr<TRichEditStrings> FLines;
+  TRichDocument FDocument;
+  bool FSettingLines = false;  // the lines are being made to follow the document
+  bool FPlainText = false;
+  bool FReadOnly = false;
+  bool FWordWrap = true;
+  TScrollStyle FScrollBars = ssNone;
 };

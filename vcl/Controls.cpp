@@ -478,8 +478,16 @@ void TWinControl::HandleNeeded() {
   ClientSizeChanged();
   // Windowed children get their widgets with their parent's.
   auto copy = FControls;
+  TWinControl* ordered = nullptr;
   for (TControl* c : copy)
-    if (auto* w = dynamic_cast<TWinControl*>(c)) w->HandleNeeded();
+    if (auto* w = dynamic_cast<TWinControl*>(c)) {
+      w->HandleNeeded();
+      if (w->FTabOrderValue >= 0 && w->FWindow) ordered = w;
+    }
+  // A tab order stored before the windows existed takes effect now, among
+  // the children and, for a control placed later, among its siblings.
+  if (ordered) ordered->FWindow->TabOrderChanged();
+  if (FTabOrderValue >= 0 && FWindow) FWindow->TabOrderChanged();
 }
 
 std::unique_ptr<TControlWindow> TWinControl::CreateControlWindow() { return WindowSystem().CreateSurface(this); }
@@ -594,6 +602,8 @@ void TWinControl::AlignControls() {
 
 void TWinControl::AutoFit() {
   int right = 0, bottom = 0, left = -1, top = -1;
+  // What the controls aligned to the near edges take up.
+  int takenLeft = 0, takenTop = 0;
   for (TControl* c : FControls) {
     if (!c->FVisible) continue;
     right = std::max(right, c->FLeft + c->FWidth);
@@ -602,10 +612,14 @@ void TWinControl::AutoFit() {
       left = left < 0 ? c->FLeft : std::min(left, c->FLeft);
       top = top < 0 ? c->FTop : std::min(top, c->FTop);
     }
+    if (c->FAlign == alTop) takenTop += c->FHeight;
+    if (c->FAlign == alLeft) takenLeft += c->FWidth;
   }
-  // The same margin on the far sides as on the near ones.
-  SetClientWidth(right + std::max(0, left));
-  SetClientHeight(bottom + std::max(0, top));
+  // The same margin on the far sides as on the near ones, where the near
+  // margin starts after the controls aligned to that edge: a caption across
+  // the top is no margin.
+  SetClientWidth(right + std::max(0, left - takenLeft));
+  SetClientHeight(bottom + std::max(0, top - takenTop));
 }
 
 bool TWinControl::Focused() const { return FWindow && FWindow->HasFocus(); }

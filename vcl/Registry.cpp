@@ -101,6 +101,13 @@ void RegisterStandardClasses() {
       .Prop("WordWrap", &TMemo::WordWrap, &TMemo::SetWordWrap)
       .Prop("WantReturns", &TMemo::WantReturns, &TMemo::SetWantReturns)
       .Event("OnChange", &TMemo::OnChange, &TMemo::SetOnChange);
+  RegisterClass<TRichEdit, TWinControl>("TRichEdit")
+      .Strings("Lines", &TRichEdit::Lines)
+      .Prop("PlainText", &TRichEdit::PlainText, &TRichEdit::SetPlainText)
+      .Prop("ReadOnly", &TRichEdit::ReadOnly, &TRichEdit::SetReadOnly)
+      .Enum("ScrollBars", &TRichEdit::ScrollBars, &TRichEdit::SetScrollBars,
+            {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"})
+      .Prop("WordWrap", &TRichEdit::WordWrap, &TRichEdit::SetWordWrap);
   RegisterClass<TStatusBar, TWinControl>("TStatusBar")
       .Prop("SimplePanel", &TStatusBar::SimplePanel, &TStatusBar::SetSimplePanel)
       .Prop("SimpleText", &TStatusBar::SimpleText, &TStatusBar::SetSimpleText);

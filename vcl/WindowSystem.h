@@ -17,6 +17,7 @@ class TButton;
 class TComboBox;
 class TEdit;
 class TMemo;
+class TRichEdit;
 class TStatusBar;
 class TCustomForm;
 class TFont;
@@ -104,6 +105,14 @@ class TMemoWindow : public TControlWindow {
   virtual void OptionsChanged() = 0;  // read-only, scroll bars, word wrap
 };
 
+// A native box of formatted text.
+class TRichEditWindow : public TControlWindow {
+ public:
+  // The document, the box's font or its colour changed.
+  virtual void DocumentChanged() = 0;
+  virtual void OptionsChanged() = 0;  // read-only, scroll bars, word wrap, background colour
+};
+
 // A native status bar.
 class TStatusBarWindow : public TControlWindow {
  public:
@@ -167,6 +176,7 @@ class TWindowSystem {
   virtual std::unique_ptr<TComboBoxWindow> CreateComboBox(TComboBox* ComboBox) = 0;
   virtual std::unique_ptr<TMemoWindow> CreateMemo(TMemo* Memo) = 0;
   virtual std::unique_ptr<TStatusBarWindow> CreateStatusBar(TStatusBar* StatusBar) = 0;
+  virtual std::unique_ptr<TRichEditWindow> CreateRichEdit(TRichEdit* RichEdit) = 0;
 };
 
 // Chooses the window system; the program does this once, before anything else.

@@ -60,7 +60,9 @@ case $check in
       fail "the program does not link as installed"
     fi
     if readelf -d "$bin" | grep -q 'libBDXWDM.so'; then
-      env -u LD_LIBRARY_PATH ldd "$bin" | grep -q "libBDXWDM.so => $libdir/" || fail "libBDXWDM.so not taken from $libdir"
+      # The loader names it through the run path ($ORIGIN/../lib/...): compare the real place.
+      taken=$(env -u LD_LIBRARY_PATH ldd "$bin" | awk '$1 == "libBDXWDM.so" {print $3}')
+      [[ -n $taken && $(realpath -m "$taken") == "$lib" ]] || fail "libBDXWDM.so taken from '$taken', not from $libdir"
     fi
 
     # The entry starts the installed program and shows the installed icon;

@@ -61,6 +61,7 @@ echo "Xvfb on $DISPLAY"
 xdotool mousemove $((screen_w - 1)) $((screen_h - 1))
 
 mkdir -m 700 "$work/runtime"
+started=$(date +%s%N)
 XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb "$settings" >"$work/settings.log" 2>&1 &
 app_pid=$!
 
@@ -70,6 +71,72 @@ wid=$(timeout 15 xdotool search --sync --onlyvisible --name '^Setup$' 2>/dev/nul
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 [[ $X == 0 && $Y == 0 && $WIDTH == "$screen_w" && $HEIGHT == "$screen_h" ]] ||
   fail "window is ${WIDTH}x${HEIGHT} at $X,$Y; maximised it must be ${screen_w}x${screen_h} at 0,0"
+
+# The help window opens by itself within two seconds of the start, above the
+# main window, and the title line stands across the top of the main window.
+help_title='^Instructions for Settings utility$'
+# A window titled Title visible (1) or not (0) within Seconds: visible_within 1 2 '^x$'
+visible_within() {
+  local want=$1 limit=$2 title=$3 found
+  local until=$(($(date +%s%N) + limit * 1000000000))
+  while :; do
+    found=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n1)
+    if ((want)); then [[ -n $found ]] && { echo "$found"; return 0; }; else [[ -z $found ]] && return 0; fi
+    (($(date +%s%N) > until)) && return 1
+    sleep 0.05
+  done
+}
+help=$(visible_within 1 2 "$help_title") || true
+[[ -n $help ]] && (($(date +%s%N) - started <= 2000000000)) ||
+  fail "no window titled 'Instructions for Settings utility' within 2 s of the start; output: $(cat "$work/settings.log")"
+echo "help window up $((($(date +%s%N) - started) / 1000000)) ms after the start"
+helpshot=$outdir/realwindow-help.png
+import -display "$DISPLAY" -window root "$helpshot" 2>"$work/import.log" || fail "screenshot failed: $(cat "$work/import.log")"
+eval "$(xdotool getwindowgeometry --shell "$help" | sed 's/^/H/')"
+# Inside the help text's box, left of the text: its light grey, not the card.
+c=$(convert "$helpshot" -format "%[hex:p{$((HX + 3)),$((HY + HHEIGHT / 2))}]" info:)
+[[ ${c:0:6} == DDDDDD ]] ||
+  fail "the help window at $HX,$HY (${HWIDTH}x${HHEIGHT}) shows #${c:0:6} in its text box, not #DDDDDD (screenshot: $helpshot)"
+# The menu bar ends at the first white row at the right edge; the title's
+# dark text lies in the rows below it, centred on the screen.
+menu=$(convert "$helpshot" -crop "1x100+$((screen_w - 1))+0" +repage -depth 8 txt:- |
+  awk -F'[,:]' '/#FFFFFF/ { print $2; exit }')
+[[ -n $menu ]] || fail "no white client area within 100 rows of the top (screenshot: $helpshot)"
+box=$(convert "$helpshot" -crop "${screen_w}x40+0+$menu" +repage -threshold 50% -format "%@" info:)
+[[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || fail "no title line below the menu bar ($box; screenshot: $helpshot)"
+read -r tw th tx ty <<<"${BASH_REMATCH[*]:1}"
+((tw > 200 && th >= 12 && ty < 10 && ${tx} + tw / 2 - screen_w / 2 <= 3 && screen_w / 2 - tx - tw / 2 <= 3)) ||
+  fail "the title line's text is ${tw}x${th} at $tx,$((ty + menu)); it must be a wide line centred at the top (screenshot: $helpshot)"
+echo "help window above the main window, title line ${tw}x${th} centred at the top"
+
+# Enter in the help window hides it and starts the tour.
+xdotool windowfocus --sync "$help" 2>/dev/null || true
+xdotool key Return
+visible_within 0 2 "$help_title" || fail "the help window stays after Enter"
+echo "Enter hid the help window"
+
+# Help > Technical Support shows the support window; Escape hides it.
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+xdotool key alt+h
+sleep 0.5
+xdotool key t
+tech=$(visible_within 1 2 '^Technical Support$') || fail "Help > Technical Support showed no 'Technical Support' window"
+xdotool windowfocus --sync "$tech" 2>/dev/null || true
+xdotool key Escape
+visible_within 0 2 '^Technical Support$' || fail "Escape left the 'Technical Support' window up"
+echo "Help > Technical Support showed its window, Escape hid it"
+
+# Help > How to use this program shows the help window again.
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+xdotool key alt+h
+sleep 0.5
+xdotool key o
+again=$(visible_within 1 2 "$help_title") || fail "Help > How to use this program did not show the help window again"
+[[ $again == "$help" ]] || fail "Help > How to use this program showed another window ($again, not $help)"
+xdotool windowfocus --sync "$help" 2>/dev/null || true
+xdotool key Return
+visible_within 0 2 "$help_title" || fail "the help window stays after the second Enter"
+echo "Help > How to use this program showed the same help window again"
 
 # The board image centres itself on the form's outer size: the picture lies at
 # ((W-600)/2, (H-362)/2) of the client area, which starts below the menu bar.
@@ -148,8 +215,9 @@ circles_show() {
     ((ae == 0)) || { reason="circle $name does not show its $want look: $ae of $((w * h)) pixels differ"; return 1; }
   done
 }
-circles_show || fail "$reason (screenshot: $shot)"
-echo "all six circles show their plain look over the picture"
+# The tour lit the first circle's group; the others show their plain look.
+circles_show BaseA=lit BaseB=lit BaseC=lit BaseD=lit || fail "$reason (screenshot: $shot)"
+echo "after the tour the base-address circles show their lit look, IRQ and Load their plain look"
 
 # The real pointer onto BaseC lights the four base-address circles, and only them.
 for c in "${circles[@]}"; do
@@ -180,4 +248,4 @@ wait "$app_pid"
 code=$?
 app_pid=''
 ((code == 0)) || fail "program exited with code $code after File > Exit; output: $(cat "$work/settings.log")"
-echo "PASS: maximised window, card centred, circles plain and lit as computed offscreen, File > Exit ended the program with code 0"
+echo "PASS: maximised window, help window and title line, Help menu windows, card centred, circles plain and lit as computed offscreen, File > Exit ended the program with code 0"

@@ -69,6 +69,18 @@ app_pid=$!
 wid=$(timeout 15 xdotool search --sync --onlyvisible --name '^Setup$' 2>/dev/null | head -n1)
 [[ -n $wid ]] || fail "no visible window named 'Setup' within 15 s; output: $(cat "$work/settings.log")"
 
+# The help window opens over the card shortly after the start; the user
+# closes it from its title bar (which starts no tour).
+help=$(timeout 5 xdotool search --sync --onlyvisible --name '^Instructions for Settings utility$' 2>/dev/null | head -n1)
+[[ -n $help ]] || fail "no help window within 5 s of the main window"
+wmctrl -i -c "$help"
+for _ in $(seq 50); do
+  xdotool search --onlyvisible --name '^Instructions for Settings utility$' >/dev/null 2>&1 || break
+  sleep 0.1
+done
+xdotool search --onlyvisible --name '^Instructions for Settings utility$' >/dev/null 2>&1 &&
+  fail "the help window stayed after its close box"
+
 # What the board first shows: the picture with every circle in its plain look.
 mkdir -p "$work/looks"
 QT_QPA_PLATFORM=offscreen "$looks_tool" "$work/looks" >"$work/looks.log" 2>&1 ||

@@ -19,6 +19,9 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -202,6 +205,36 @@ std::string Describe(const QFont& F) {
   return info.family().toStdString() + " " + std::to_string(info.pixelSize()) + "px";
 }
 }  // namespace
+
+std::vector<std::string> ShownRichText(TWinControl* RichEdit) {
+  std::vector<std::string> out;
+  auto* edit = qobject_cast<QTextEdit*>(vclqt::ClientWidget(RichEdit));
+  if (!edit) return out;
+  for (QTextBlock b = edit->document()->begin(); b.isValid(); b = b.next()) {
+    std::string line;
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextFragment f = it.fragment();
+      const QTextCharFormat c = f.charFormat();
+      const QFontInfo info(c.font());
+      line += "[" + info.family().toStdString() + " " + std::to_string(info.pixelSize()) + "px";
+      if (info.bold()) line += " b";
+      if (info.italic()) line += " i";
+      if (c.font().underline()) line += " u";
+      line += " " + c.foreground().color().name().toUpper().toStdString() + "]";
+      line += f.text().toStdString();
+    }
+    out.push_back(line);
+  }
+  return out;
+}
+
+TColor ShownColorAt(TWinControl* Window, int X, int Y) {
+  QWidget* w = vclqt::ClientWidget(Window);
+  Process();
+  const QImage image = w->grab().toImage();
+  const QRgb p = image.pixel(X, Y);
+  return static_cast<TColor>(qRed(p) | (qGreen(p) << 8) | (qBlue(p) << 16));
+}
 
 std::string MenuBarFont(TWinControl* Form) {
   auto* window = qobject_cast<QMainWindow*>(vclqt::OuterWidget(Form));

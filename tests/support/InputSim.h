@@ -49,6 +49,11 @@ void PaintNow(TWinControl* Window);
 // Renders a windowed control as the window system receives it and tells
 // whether every pixel is opaque.
 bool ReachesScreenOpaque(TWinControl* Window);
+// What a rich-text box shows, one string per paragraph: each run as
+// "[family size-px b i u #RRGGBB]text" (only the styles it has).
+std::vector<std::string> ShownRichText(TWinControl* RichEdit);
+// The colour a windowed control's own widget shows at a client point.
+TColor ShownColorAt(TWinControl* Window, int X, int Y);
 // The face and pixel size that the menu bar of Form / the drop-down of Item is drawn in.
 std::string MenuBarFont(TWinControl* Form);
 std::string DropDownFont(TMenuItem* Item);

@@ -231,6 +231,52 @@ TEST_F(FormWindows, DestroyingAFormWithLiveWidgetsAndPendingEventsIsSafe) {
   EXPECT_EQ(Screen->FormCount(), 1);
 }
 
+TEST_F(FormWindows, AMainWindowGoesWithTheShownToolWindowsItOwns) {
+  // The tool windows ride on the main window's and are destroyed after it,
+  // as the last of its owned components.
+  auto* main = new TForm(Application);
+  Application->SetMainForm(main);
+  main->Show();
+  std::vector<std::weak_ptr<void>> alive;
+  for (TBorderStyle border : {bsSizeToolWin, bsSizeable, bsSizeToolWin}) {
+    auto* tool = new TForm(main);
+    tool->SetBorderStyle(border);
+    tool->SetFormStyle(fsStayOnTop);
+    auto* memo = new TMemo(tool);
+    memo->SetParent(tool);
+    auto* label = new TLabel(tool);
+    label->SetParent(tool);
+    tool->Show();
+    alive.push_back(tool->WeakRef());
+  }
+  sim::Process(20);
+  delete main;
+  for (const auto& a : alive) EXPECT_TRUE(a.expired());
+  Application->SetMainForm(Main);
+  sim::Process(20);
+  EXPECT_EQ(Screen->FormCount(), 1);
+}
+
+TEST_F(FormWindows, TerminateEndsTheLoopWhateverWindowsAreOpen) {
+  auto* tool = new TForm(Main);
+  tool->SetFormStyle(fsStayOnTop);
+  tool->Show();
+  bool timedOut = false;
+  HWND window = AllocateHWnd([&](TMessage& M) {
+    if (M.Msg != WM_TIMER) return;
+    KillTimer(window, M.WParam);
+    if (M.WParam == 2) timedOut = true;
+    Application->Terminate();
+  });
+  SetTimer(window, 1, 50);
+  SetTimer(window, 2, 3000);
+  Application->Run();
+  DeallocateHWnd(window);
+  EXPECT_FALSE(timedOut);
+  EXPECT_TRUE(tool->Visible());
+  delete tool;
+}
+
 TEST_F(FormWindows, MessageBoxesShowTheButtonsIconAndDefaultTheFlagsAsk) {
   struct Case {
     uint32_t Flags;

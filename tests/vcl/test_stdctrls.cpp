@@ -225,6 +225,26 @@ TEST(Buttons, EnterAndEscapeReachDefaultAndCancelWhateverHasTheFocus) {
   EXPECT_EQ(log, (std::vector<std::string>{"cancel", "cancel"}));
 }
 
+TEST(Buttons, TabOrderStoredBeforeTheWindowsExistHolds) {
+  // One made third goes first; the others keep their order after it.
+  FormFixture f;
+  auto* a = f.Add<TEdit>(10, 10, 100, 21);
+  auto* b = f.Add<TEdit>(10, 40, 100, 21);
+  auto* c = f.Add<TButton>(10, 70, 75, 25);
+  auto* d = f.Add<TEdit>(10, 100, 100, 21);
+  c->SetTabOrder(0);
+  f.Show();
+  c->SetFocus();
+  sim::Process();
+  std::vector<TWinControl*> chain;
+  for (int i = 0; i < 4; ++i) {
+    for (TWinControl* w : std::vector<TWinControl*>{a, b, c, d})
+      if (sim::HasFocus(w)) chain.push_back(w);
+    sim::Key(f.Form, "Tab");
+  }
+  EXPECT_EQ(chain, (std::vector<TWinControl*>{c, a, b, d}));
+}
+
 TEST(Layout, StandardControlsReadTheirPublishedProperties) {
   TForm form(Application);
   ReadLayout(&form, R"(object Form1: TForm

@@ -72,7 +72,9 @@ void RunLoop() {
 }
 
 void QuitLoop() {
-  if (gApp) QApplication::quit();
+  // Not quit(): Qt 6 first asks every window to close and gives up when one
+  // refuses, as every form's window does (the form decides in its own Close).
+  if (gApp) QApplication::exit(0);
 }
 
 void ProcessPending() {

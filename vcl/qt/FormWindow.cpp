@@ -10,6 +10,7 @@
 #include <QPlatformSurfaceEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -103,6 +104,19 @@ FormWindow::FormWindow(TCustomForm* Form) : WidgetWindow(Form), FForm(Form) {
 
 FormWindow::~FormWindow() {
   if (FMenuBar) FMenuBar->Detach();
+  // The windows that ride on this one belong to forms of their own, which
+  // destroy them later (the main window's own tool windows among them): Qt
+  // must not take them along now.
+  if (FWindow) {
+    const QObjectList children = FWindow->children();  // a copy: the loop takes some away
+    for (QObject* child : children) {
+      auto* w = qobject_cast<QWidget*>(child);
+      TWinControl* other = w && w->isWindow() ? ControlOf(w) : nullptr;
+      if (!other || other == FForm) continue;
+      w->hide();
+      w->setParent(nullptr, w->windowFlags());
+    }
+  }
   delete FWindow.data();
 }
 
@@ -388,7 +402,12 @@ void FormWindow::SetBackground() {
   };
   const uint32_t pixel = channel(rgb & 0xFF, visual->red_mask) | channel((rgb >> 8) & 0xFF, visual->green_mask) |
                          channel((rgb >> 16) & 0xFF, visual->blue_mask);
-  const auto window = static_cast<xcb_window_t>(FWindow->winId());
+  // Not winId(): on a window that rides on another it marks the widget native,
+  // and Qt then makes every child of the other window native too, each an X
+  // window without a background.
+  QWindow* handle = FWindow->windowHandle();
+  const auto window = handle ? static_cast<xcb_window_t>(handle->winId()) : xcb_window_t{0};
+  if (!window) return;
   xcb_change_window_attributes(connection, window, XCB_CW_BACK_PIXEL, &pixel);
   xcb_flush(connection);
 }

@@ -13,6 +13,7 @@ class TButton;
 class TComboBox;
 class TEdit;
 class TMemo;
+class TRichEdit;
 class TStatusBar;
 
 namespace vclqt {
@@ -37,5 +38,6 @@ std::unique_ptr<TEditWindow> MakeEditWindow(TEdit* Edit);
 std::unique_ptr<TComboBoxWindow> MakeComboBoxWindow(TComboBox* ComboBox);
 std::unique_ptr<TMemoWindow> MakeMemoWindow(TMemo* Memo);
 std::unique_ptr<TStatusBarWindow> MakeStatusBarWindow(TStatusBar* StatusBar);
+std::unique_ptr<TRichEditWindow> MakeRichEditWindow(TRichEdit* RichEdit);
 
 }  // namespace vclqt

@@ -65,6 +65,7 @@ class QtWindowSystem : public TWindowSystem {
   std::unique_ptr<TStatusBarWindow> CreateStatusBar(TStatusBar* StatusBar) override {
     return MakeStatusBarWindow(StatusBar);
   }
+  std::unique_ptr<TRichEditWindow> CreateRichEdit(TRichEdit* RichEdit) override { return MakeRichEditWindow(RichEdit); }
 };
 
 }  // namespace

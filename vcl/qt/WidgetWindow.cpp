@@ -180,13 +180,24 @@ void WidgetHost::OrderTabs() {
   // Qt's chain follows creation; order the siblings by their stored tab order.
   TWinControl* parent = FControl->Parent();
   if (!parent) return;
-  std::vector<TWinControl*> siblings;
+  // A control without a stored order keeps its place among the windowed
+  // siblings, and one that was given that place explicitly goes before it.
+  struct Place {
+    TWinControl* Control;
+    int Order;
+    bool Implicit;
+  };
+  std::vector<Place> siblings;
   for (int i = 0; i < parent->ControlCount(); ++i)
-    if (auto* w = dynamic_cast<TWinControl*>(parent->Controls(i)); w && HostOf(w)) siblings.push_back(w);
-  std::stable_sort(siblings.begin(), siblings.end(),
-                   [](TWinControl* a, TWinControl* b) { return a->StoredTabOrder() < b->StoredTabOrder(); });
+    if (auto* w = dynamic_cast<TWinControl*>(parent->Controls(i)); w && HostOf(w)) {
+      const int stored = w->StoredTabOrder();
+      siblings.push_back({w, stored >= 0 ? stored : static_cast<int>(siblings.size()), stored < 0});
+    }
+  std::stable_sort(siblings.begin(), siblings.end(), [](const Place& a, const Place& b) {
+    return a.Order != b.Order ? a.Order < b.Order : (!a.Implicit && b.Implicit);
+  });
   for (size_t i = 1; i < siblings.size(); ++i)
-    QWidget::setTabOrder(HostOf(siblings[i - 1])->Outer(), HostOf(siblings[i])->Outer());
+    QWidget::setTabOrder(HostOf(siblings[i - 1].Control)->Outer(), HostOf(siblings[i].Control)->Outer());
 }
 
 }  // namespace vclqt
