@@ -203,9 +203,14 @@ TEST_F(MainWindow, PointerOnACircleLightsItsGroupOnlyAndThePanelsStayHidden) {
   sim::MoveTo(Form->BoardImage1, Form->IRQ->Left() + 10, Form->IRQ->Top() + 10);
   EXPECT_TRUE(Form->IRQ->Entered());
   EXPECT_FALSE(Form->Load->Entered());
+  // Leaving for the board closed the base-address popup.
+  for (TBoardHighlight* h : base) EXPECT_FALSE(h->Entered()) << h->Name();
+  // A panel shows only inside its popup, never on the main window.
   for (TRadioPanel* p : {Form->LoadPanel, Form->BasePanel, Form->IRQPanel}) {
-    EXPECT_FALSE(p->Visible()) << p->Name();
-    EXPECT_FALSE(p->Showing()) << p->Name();
+    const bool inPopup = p->Parent() != Form;
+    EXPECT_EQ(inPopup, p != Form->LoadPanel) << p->Name();
+    EXPECT_EQ(p->Visible(), inPopup) << p->Name();
+    EXPECT_EQ(p->Showing(), p == Form->IRQPanel) << p->Name();
   }
 }
 

@@ -217,7 +217,15 @@ void SurfaceWidget::mouseMoveEvent(QMouseEvent* E) {
   GuardedCall([&] { target->MouseMove(ShiftOf(E->modifiers(), E->buttons()), p.x() - o.X, p.y() - o.Y); });
 }
 
-void SurfaceWidget::enterEvent(QEnterEvent* E) { PointerMovedTo(Target(E->position().toPoint())); }
+void SurfaceWidget::enterEvent(QEnterEvent* E) {
+  // Qt tells every widget from the window down to the one under the pointer.
+  // Where a child widget (another control's) lies under it, that one is told
+  // next: taking this control for a moment would make the pointer leave the
+  // child's control and enter it again.
+  const QPoint p = E->position().toPoint();
+  if (QWidget* child = childAt(p); child && OwningControl(child) != FControl) return;
+  PointerMovedTo(Target(p));
+}
 
 void SurfaceWidget::leaveEvent(QEvent*) {
   // Into a child widget, another window, or off every window of the program.
