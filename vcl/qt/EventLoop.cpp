@@ -72,7 +72,10 @@ void RunLoop() {
 }
 
 void QuitLoop() {
-  if (gApp) QApplication::quit();
+  // Not quit(): that first asks every shown window to close and gives up
+  // when one refuses, and a form's window always refuses, closing through
+  // its form instead (a popup hides). The program ends whatever is open.
+  if (gApp) QApplication::exit(0);
 }
 
 void ProcessPending() {
