@@ -5,6 +5,7 @@
 #include "BaseAddress.h"
 #include "BoardHighlight.h"
 #include "BoardImage.h"
+#include "PopupForm.h"
 #include "RadioPanel.h"
 #include "SetupSupporter.h"
 #include "TwoJumper.h"

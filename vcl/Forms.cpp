@@ -202,8 +202,9 @@ void TCustomForm::SetVisible(bool Value) {
 }
 
 void TCustomForm::Show() {
+  // Showing brings the window to the front and activates it, and so does
+  // showing it again while it is shown; once is enough.
   SetVisible(true);
-  if (HandleAllocated()) FormWindow()->Activate();
 }
 
 void TCustomForm::DoClose(TCloseAction& Action) {

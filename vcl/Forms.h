@@ -96,8 +96,9 @@ class TCustomForm : public TCustomControl {
   void FrameChanged(int ALeft, int ATop, int AWidth, int AHeight);
   // Told by the window system that the frame's margins changed (the window
   // was framed): a client size asked for earlier gets the new frame around
-  // it; otherwise the outer bounds stand.
-  void FrameMarginsChanged();
+  // it; otherwise the outer bounds stand. A form whose sizes are worked out
+  // from its frame may redo them here.
+  virtual void FrameMarginsChanged();
   // Told by the window system that the user maximised, minimised or restored the window.
   void WindowStateChangedBySystem(TWindowState Value);
   // Runs the Default / Cancel button of the form for Enter / Escape.

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "BoardImage.h"
+#include "PopupForm.h"
 #include "RadioPanel.h"
 #include "Windows.h"
 
@@ -34,6 +37,28 @@ uint32_t RoundChannel(double V) {
 
 bool IsAsciiLetter(unsigned char C) { return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z'); }
 
+// Stem plus the smallest number from 1 that no component of Owner uses as its name.
+std::string FreeName(const TComponent* Owner, const std::string& Stem) {
+  for (int n = 1;; ++n) {
+    const std::string name = Stem + std::to_string(n);
+    if (!Owner || !Owner->FindComponent(name)) return name;
+  }
+}
+
+// A type menu goes before the first top-level item with one of these
+// captions, so that the type menus keep their order and all stand before Help.
+std::vector<std::string> StopCaptions(THighlightType Type) {
+  switch (Type) {
+    case htSettings: return {"&Calibration", "&Options", "&Help"};
+    case htCalibration: return {"&Options", "&Help"};
+    case htOptions:
+    default: return {"&Help"};
+  }
+}
+
+// The name stem of an entry whose title has no letter or "_" to make one of.
+constexpr const char* kBareEntryStem = "MenuItem";
+
 }  // namespace
 
 TBoardHighlight::TBoardHighlight(TComponent* AOwner)
@@ -47,7 +72,10 @@ TBoardHighlight::TBoardHighlight(TComponent* AOwner)
   SetHighlightType(htSettings);
 }
 
-TBoardHighlight::~TBoardHighlight() = default;
+TBoardHighlight::~TBoardHighlight() {
+  // The popup goes with this circle, its owner; from here on it must not call back.
+  if (FPopup) FPopup->SetHighlight(nullptr);
+}
 
 void TBoardHighlight::SetHighlightType(THighlightType Value) {
   if (Value == FHighlightType) return;
@@ -71,6 +99,43 @@ void TBoardHighlight::SetTitle(const std::string& Value) {
 
 void TBoardHighlight::SetRadioPanel(TRadioPanel* Value) {
   if (Value == FRadioPanel) return;
+  if (!Value) {
+    LinkRadioPanel(nullptr);
+    return;
+  }
+  // A panel travels into one popup, so only one linked group may use it.
+  // A circle without a parent has no siblings to share with.
+  if (TWinControl* parent = Parent()) {
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+      TControl* c = parent->Controls(i);
+      if (c == this || !c->ClassNameIs("TBoardHighlight")) continue;
+      auto* other = dynamic_cast<TBoardHighlight*>(c);
+      if (!other || other->FRadioPanel != Value) continue;
+      if (other->FTitle == FTitle && other->FHighlightType == FHighlightType) continue;
+      if (parent->IsDesigning())
+        Application->MessageBox(Value->Name() + " has already been assigned to " + other->Name() + ".", "",
+                                MB_OK | MB_ICONERROR);
+      return;
+    }
+  }
+  LinkRadioPanel(Value);
+  if (!IsDesigning() || IsLoading()) return;
+  TBoardImage* board = BoardParent();
+  if (!board) return;
+  auto alive = WeakRef();
+  for (int i = 0; i < board->ControlCount(); ++i) {
+    auto* member = dynamic_cast<TBoardHighlight*>(board->Controls(i));
+    if (member == this || !InGroup(member) || member->FRadioPanel == Value) continue;
+    const int answer = Application->MessageBox(
+        Name() + "'s RadioPanel property changed. Synchronize linked component " + member->Name() + "?", "",
+        MB_YESNO | MB_ICONQUESTION);
+    if (alive.expired()) return;
+    if (answer == IDYES) member->LinkRadioPanel(Value);
+  }
+}
+
+void TBoardHighlight::LinkRadioPanel(TRadioPanel* Value) {
+  if (Value == FRadioPanel) return;
   if (FRadioPanel) FRadioPanel->RemoveFreeNotification(this);
   FRadioPanel = Value;
   if (FRadioPanel) FRadioPanel->FreeNotification(this);
@@ -81,6 +146,7 @@ void TBoardHighlight::Notification(TComponent* AComponent, TOperation Operation)
   if (Operation != TOperation::opRemove) return;
   if (AComponent == FRadioPanel) FRadioPanel = nullptr;
   if (AComponent == FBoardMenu) FBoardMenu = nullptr;
+  if (AComponent == FPopup) FPopup = nullptr;
 }
 
 void TBoardHighlight::BoundsChanged(const TRect& Old) {
@@ -203,7 +269,20 @@ void TBoardHighlight::MouseEnterMessage(TMessage& Message) {
 void TBoardHighlight::MouseLeaveMessage(TMessage& Message) {
   if (!FEntered) return;
   // Leaving never clears the entered state: only the closing of the group's
-  // popup does, and without a popup there is nothing to close.
+  // popup does (its close handler).
+  if (FPopup && !FPinned) {
+    auto alive = WeakRef();
+    TPopupForm* popup = FPopup;
+    TPoint p{};
+    if (GetCursorPos(p) && PtInRect(popup->BoundsRect(), p)) {
+      // From the circle into its popup: it stays until the pointer leaves it.
+      popup->SetCloseOnLeave(true);
+      PinGroup();
+    } else {
+      popup->Close();
+    }
+    if (alive.expired()) return;
+  }
   if (Message.WParam == 1) return;
   SpreadToGroup(CM_MOUSELEAVE);
 }
@@ -211,7 +290,35 @@ void TBoardHighlight::MouseLeaveMessage(TMessage& Message) {
 void TBoardHighlight::Click() {
   auto alive = WeakRef();
   TGraphicControl::Click();
-  if (!alive.expired()) PinGroup();
+  if (alive.expired()) return;
+  // The group's popup was closed while the pointer stayed on the circle (from
+  // the keyboard, say), so nothing has entered the group since and a hidden
+  // window cannot take the focus: open it as its menu entry would.
+  if (TPopupForm* popup = GroupPopup(); popup && !popup->Visible()) {
+    OpenPinned();
+    return;
+  }
+  PinGroup();
+}
+
+TPopupForm* TBoardHighlight::GroupPopup() const {
+  if (FPopup) return FPopup;
+  TBoardImage* board = BoardParent();
+  if (!board) return nullptr;
+  for (int i = 0; i < board->ControlCount(); ++i) {
+    auto* member = dynamic_cast<TBoardHighlight*>(board->Controls(i));
+    if (InGroup(member) && member->FPopup) return member->FPopup;
+  }
+  return nullptr;
+}
+
+void TBoardHighlight::OpenPinned() {
+  auto alive = WeakRef();
+  Perform(CM_MOUSEENTER, 0, 0);
+  if (alive.expired()) return;
+  PinGroup();
+  if (alive.expired()) return;
+  Perform(CM_MOUSELEAVE, 0, 0);
 }
 
 void TBoardHighlight::PinGroup() {
@@ -235,6 +342,7 @@ void TBoardHighlight::PinPopup() {
   if (!FPopup) return;
   FPinned = true;
   CheckMenuItem(true);
+  FPopup->SetFocus();
 }
 
 void TBoardHighlight::SetPopupActive(bool Value, bool Propagate) {
@@ -262,11 +370,254 @@ void TBoardHighlight::ClearEntered() {
   Invalidate();
 }
 
-void TBoardHighlight::ShowPopup() {}
+void TBoardHighlight::ShowPopup() {
+  if (FPopup) {
+    // A re-shown popup keeps its last place and size; it is pinned again only
+    // by a click, the menu or the pointer moving into it.
+    if (!FPopup->Visible()) FPinned = false;
+    FPopup->Show();
+    return;
+  }
+  // A form with this caption and type is the group's popup, built by the
+  // member entered first.
+  for (int i = 0; i < Screen->FormCount(); ++i) {
+    const TCustomForm* form = Screen->Forms(i);
+    if (form->Caption() == FPlainTitle && form->Tag() == FHighlightType) return;
+  }
 
-void TBoardHighlight::AddMenuItem() {}
+  auto* popup = new TPopupForm(this);
+  FPopup = popup;
+  popup->SetHighlight(this);
+  popup->SetAutoScroll(false);
+  popup->SetBorderStyle(bsSizeToolWin);
+  popup->SetFormStyle(fsStayOnTop);
+  FPinned = false;
 
-void TBoardHighlight::CheckMenuItem(bool) {}
+  TRadioPanel* panel = FRadioPanel;
+  int memoHeight = 58, l0 = 0, t0 = 0;
+  if (panel) {
+    memoHeight = panel->MemoHeight();
+    popup->SetOnActivate(panel->OnActivate());
+    popup->SetOnDeactivate(panel->OnDeactivate());
+    l0 = panel->Left();
+    t0 = panel->Top();
+    panel->SetBounds(0, 0, panel->Width(), panel->Height());
+    panel->SetVisible(true);
+    // Below the panel: 1 pixel, the memo, 6, the buttons (25) and the status bar (19).
+    popup->SetFirstSize(true, panel->Width(), panel->Height() + memoHeight + 51, memoHeight);
+    popup->SizeToFirstSize();
+    panel->SetParent(popup);
+    panel->SetAnchors(panel->FinalAnchors());
+    panel->MarkInPopup();
+  } else {
+    popup->SetFirstSize(false, 194, memoHeight + 64 + 19, memoHeight);
+    popup->SizeToFirstSize();
+  }
+  popup->SetCaption(FPlainTitle);
+  popup->ApplySizeFloor();
+  popup->SetTag(FHighlightType);
+  popup->SetPosition(poDesigned);
+
+  // Where the panel lay on the main window, moved as far as the board has
+  // moved since its first paint; without a panel, below the board. These are
+  // positions in the main window's client area, taken as screen positions.
+  TWinControl* parent = Parent();
+  int dx = 0, dy = 0;
+  if (const TBoardImage* board = BoardParent()) {
+    dx = board->LayoutLeft - l0;
+    dy = board->LayoutTop - t0;
+  }
+  if (!panel) {
+    dx = 0;
+    dy = -((parent ? parent->Height() : 0) + 38);
+  }
+  const int parentLeft = parent ? parent->Left() : 0, parentTop = parent ? parent->Top() : 0;
+  popup->SetBounds(parentLeft - dx, parentTop - dy, popup->Width(), popup->Height());
+
+  popup->SetOnClose(TCloseEvent(this, &TBoardHighlight::PopupClose));
+
+  auto* status = new TStatusBar(popup);
+  popup->PopupStatus = status;
+  status->SetName("PopupStatus");
+  status->SetAlign(alNone);
+  status->SetAnchors(akLeft | akRight | akBottom);
+  status->SetParent(popup);
+  status->Panels()->Add()->SetBevel(pbNone);
+
+  struct {
+    const char* Name;
+    const char* Caption;
+    void (TBoardHighlight::*Click)(TObject*);
+    TAnchors Anchors;
+  } const buttons[] = {{"PreviousButton", "Previous", &TBoardHighlight::PreviousClick, akLeft | akBottom},
+                       // Neither left nor right: it stays centred.
+                       {"NextButton", "Next", &TBoardHighlight::NextClick, akBottom},
+                       {"DoneButton", "Done", &TBoardHighlight::DoneClick, akRight | akBottom}};
+  TButton* done = nullptr;
+  for (const auto& b : buttons) {
+    auto* button = new TButton(popup);
+    button->SetName(b.Name);
+    button->SetCaption(b.Caption);
+    button->SetOnClick(TNotifyEvent(this, b.Click));
+    button->SetParent(popup);
+    button->SetAnchors(b.Anchors);
+    done = button;
+  }
+  // Escape closes the popup as Done does, like any tool window.
+  done->SetCancel(true);
+
+  auto* memo = new TMemo(popup);
+  memo->SetName("StatusMemo");
+  memo->SetReadOnly(true);
+  memo->SetScrollBars(ssVertical);
+  memo->SetText("");
+  memo->SetParent(popup);
+  memo->SetAnchors(akLeft | akTop | akRight | akBottom);
+  popup->PlaceChildren();
+  if (panel) {
+    // The memo keeps this copy; later changes of the panel's lines stay there.
+    memo->Lines()->Assign(panel->Lines());
+    panel->SetStatusMemo(memo);
+  }
+
+  popup->KeepOnScreen();
+  auto alive = popup->WeakRef();
+  popup->Show();
+  if (alive.expired()) return;
+  // The panel's OnEnter runs when it takes the focus; the main window's
+  // handlers rely on that.
+  popup->FocusControl(panel ? static_cast<TWinControl*>(panel) : done);
+}
+
+void TBoardHighlight::PopupClose(TObject*, TCloseAction&) {
+  CheckMenuItem(false);
+  if (FPopup) FPopup->SetCloseOnLeave(false);
+  ClearEntered();
+  TBoardImage* board = BoardParent();
+  if (!board) return;
+  for (int i = 0; i < board->ControlCount(); ++i) {
+    auto* member = dynamic_cast<TBoardHighlight*>(board->Controls(i));
+    if (InGroup(member)) member->ClearEntered();
+  }
+}
+
+void TBoardHighlight::DoneClick(TObject*) {
+  if (FPopup) FPopup->Close();
+}
+
+void TBoardHighlight::PreviousClick(TObject*) { WalkMenu(-1); }
+
+void TBoardHighlight::NextClick(TObject*) { WalkMenu(+1); }
+
+void TBoardHighlight::WalkMenu(int Step) {
+  if (!FBoardMenu) return;
+  const std::string caption = TypeMenuCaption(FHighlightType);
+  TMenuItem* root = FBoardMenu->Items();
+  for (int i = 0; i < root->Count(); ++i) {
+    TMenuItem* menu = root->Items(i);
+    if (menu->Caption() != caption) continue;
+    const int n = menu->Count();
+    for (int j = 0; j < n; ++j) {
+      if (menu->Items(j)->Caption() != FTitle) continue;
+      TMenuItem* target = menu->Items((j + Step + n) % n);
+      auto targetAlive = target->WeakRef();
+      auto alive = WeakRef();
+      if (FPopup) FPopup->Close();
+      if (alive.expired() || targetAlive.expired()) return;
+      // A circle as the sender: the target opens its popup, whatever its mark.
+      if (target->OnClick()) target->OnClick()(this);
+      return;
+    }
+  }
+}
+
+const char* TBoardHighlight::TypeMenuCaption(THighlightType Type) {
+  switch (Type) {
+    case htOptions: return "&Options";
+    case htCalibration: return "&Calibration";
+    case htSettings:
+    default: return "&Settings";
+  }
+}
+
+void TBoardHighlight::AddMenuItem() {
+  if (!FBoardMenu) return;
+  const std::string caption = TypeMenuCaption(FHighlightType);
+  TMenuItem* root = FBoardMenu->Items();
+  TComponent* owner = FBoardMenu->Owner();
+  auto newEntry = [&] {
+    const std::string stem = FTitleIdent.empty() ? std::string(kBareEntryStem) : FTitleIdent;
+    auto* entry = new TMenuItem(owner);
+    entry->SetName(FreeName(owner, stem));
+    entry->SetCaption(FTitle);
+    entry->SetOnClick(TNotifyEvent(this, &TBoardHighlight::MenuItemClick));
+    return entry;
+  };
+  for (int i = 0; i < root->Count(); ++i) {
+    TMenuItem* menu = root->Items(i);
+    if (menu->Caption() != caption) continue;
+    // The group, or another circle of the same title and type, has its entry already.
+    for (int j = 0; j < menu->Count(); ++j)
+      if (menu->Items(j)->Caption() == FTitle) return;
+    if (!FTitle.empty()) menu->Add(newEntry());
+    return;
+  }
+  const std::vector<std::string> stops = StopCaptions(FHighlightType);
+  int at = root->Count();
+  for (int i = 0; i < root->Count(); ++i)
+    if (std::find(stops.begin(), stops.end(), root->Items(i)->Caption()) != stops.end()) {
+      at = i;
+      break;
+    }
+  auto* menu = new TMenuItem(owner);
+  // The stem is the caption without its mark.
+  menu->SetName(FreeName(owner, StripAmpersands(caption)));
+  menu->SetCaption(caption);
+  root->Insert(at, menu);
+  if (!FTitle.empty()) menu->Add(newEntry());
+}
+
+void TBoardHighlight::MenuItemClick(TObject* Sender) {
+  auto* item = Sender && Sender->ClassNameIs("TMenuItem") ? dynamic_cast<TMenuItem*>(Sender) : nullptr;
+  if (item && item->Checked()) {
+    // The mark says the group's popup is open and pinned: close it, through
+    // the member that built it.
+    if (FPopup) {
+      FPopup->Close();
+      return;
+    }
+    TBoardImage* board = BoardParent();
+    if (!board) return;
+    std::vector<std::weak_ptr<void>> alive;
+    std::vector<TBoardHighlight*> owners;
+    for (int i = 0; i < board->ControlCount(); ++i) {
+      auto* member = dynamic_cast<TBoardHighlight*>(board->Controls(i));
+      if (InGroup(member) && member->FPopup) {
+        owners.push_back(member);
+        alive.push_back(member->WeakRef());
+      }
+    }
+    for (size_t i = 0; i < owners.size(); ++i)
+      if (!alive[i].expired()) owners[i]->MenuItemClick(Sender);
+    return;
+  }
+  OpenPinned();
+}
+
+void TBoardHighlight::CheckMenuItem(bool Value) {
+  if (!FBoardMenu) return;
+  const std::string caption = TypeMenuCaption(FHighlightType);
+  TMenuItem* root = FBoardMenu->Items();
+  for (int i = 0; i < root->Count(); ++i) {
+    TMenuItem* menu = root->Items(i);
+    if (menu->Caption() != caption) continue;
+    for (int j = 0; j < menu->Count(); ++j)
+      if (menu->Items(j)->Caption() == FTitle) {
+        menu->Items(j)->SetChecked(Value);
+        return;
+      }
+  }
+}
 
 void TBoardHighlight::PrepareOnFirstPaint() {
   BuildLooks();

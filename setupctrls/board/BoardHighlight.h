@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Controls.h"
+#include "Forms.h"
 #include "Graphics.h"
 #include "Menus.h"
 
@@ -30,9 +31,14 @@ class TBoardHighlight : public TGraphicControl {
   // Ring colour, the three strengths and the type menu.
   THighlightType HighlightType() const { return FHighlightType; }
   void SetHighlightType(THighlightType Value);
-  // The option panel that the popup takes in; not owned.
+  // The option panel that the popup takes in; not owned. Under one parent a
+  // panel belongs to one linked group: assigning a panel that a circle of
+  // another group already has is refused (with a message box only while a
+  // layout is edited).
   TRadioPanel* RadioPanel() const { return FRadioPanel; }
   void SetRadioPanel(TRadioPanel* Value);
+  // Sets the panel without the checks and messages of SetRadioPanel.
+  void LinkRadioPanel(TRadioPanel* Value);
   // The option's name with its shortcut mark, such as "&IRQ Level".
   const std::string& Title() const { return FTitle; }
   void SetTitle(const std::string& Value);
@@ -49,6 +55,8 @@ class TBoardHighlight : public TGraphicControl {
   bool PopupActive() const { return FPopupActive; }
   bool Prepared() const { return FPrepared; }
   TMainMenu* BoardMenu() const { return FBoardMenu; }
+  // The popup this circle built, if it built its group's one.
+  TPopupForm* Popup() const { return FPopup; }
   // The three prepared looks, for inspection.
   const TBitmap& PlainLook() const { return *FPlainBitmap; }
   const TBitmap& LitLook() const { return *FLitBitmap; }
@@ -63,11 +71,26 @@ class TBoardHighlight : public TGraphicControl {
   void SetPopupActive(bool Value, bool Propagate);
   void ClearEntered();
 
-  // The popup and the menus come with their own windows; until then no popup
-  // ever exists and these do nothing.
+  // Builds the group's popup at the first call (unless another form already
+  // carries its caption and type), then shows it.
   void ShowPopup();
+  // The popup's close event: the entry loses its mark, the group its entered state.
+  void PopupClose(TObject* Sender, TCloseAction& Action);
+  // The popup's buttons. Previous and Next close it and open the entry
+  // before or after this group's in the type menu, wrapping at both ends.
+  void DoneClick(TObject* Sender);
+  void PreviousClick(TObject* Sender);
+  void NextClick(TObject* Sender);
+
+  // Adds the type menu if the board menu lacks it, and the group's entry.
   void AddMenuItem();
+  // The entries' click: closes the group's popup when the entry is checked,
+  // otherwise opens it pinned and focused.
+  void MenuItemClick(TObject* Sender);
+  // Sets the check mark of this circle's entry; the click never does.
   void CheckMenuItem(bool Value);
+  // The type menu's caption and the stem of its name.
+  static const char* TypeMenuCaption(THighlightType Type);
 
   // Every "&" removed.
   static std::string StripAmpersands(const std::string& S);
@@ -94,6 +117,13 @@ class TBoardHighlight : public TGraphicControl {
   bool InGroup(const TControl* Control) const;
   // Sends a pointer notification, marked as coming from the group, to every member.
   void SpreadToGroup(uint32_t Msg);
+  // The group's popup, whichever member built it, or null.
+  TPopupForm* GroupPopup() const;
+  // Enters, pins and leaves this circle, as the pointer would: the group's
+  // popup opens pinned and focused.
+  void OpenPinned();
+  // Previous (-1) or Next (+1) in the type menu.
+  void WalkMenu(int Step);
 
   std::unique_ptr<TBitmap> FPlainBitmap, FLitBitmap, FBrightBitmap;
   float FPlainStrength = 0, FLitStrength = 0, FBrightStrength = 0;

@@ -203,10 +203,32 @@ TEST_F(MainWindow, PointerOnACircleLightsItsGroupOnlyAndThePanelsStayHidden) {
   sim::MoveTo(Form->BoardImage1, Form->IRQ->Left() + 10, Form->IRQ->Top() + 10);
   EXPECT_TRUE(Form->IRQ->Entered());
   EXPECT_FALSE(Form->Load->Entered());
+  // Leaving for the board closed the base-address popup.
+  for (TBoardHighlight* h : base) EXPECT_FALSE(h->Entered()) << h->Name();
+  // A panel shows only inside its popup, never on the main window.
   for (TRadioPanel* p : {Form->LoadPanel, Form->BasePanel, Form->IRQPanel}) {
-    EXPECT_FALSE(p->Visible()) << p->Name();
-    EXPECT_FALSE(p->Showing()) << p->Name();
+    const bool inPopup = p->Parent() != Form;
+    EXPECT_EQ(inPopup, p != Form->LoadPanel) << p->Name();
+    EXPECT_EQ(p->Visible(), inPopup) << p->Name();
+    EXPECT_EQ(p->Showing(), p == Form->IRQPanel) << p->Name();
   }
+}
+
+TEST_F(MainWindow, AfterTheFirstPaintTheSettingsMenuListsTheOptionsBeforeHelp) {
+  Create();
+  Form->Show();
+  sim::Process(50);
+  sim::PaintNow(Form->BoardImage1);
+  std::vector<std::string> bar;
+  for (int i = 0; i < Form->MainMenu1->Items()->Count(); ++i) {
+    TMenuItem* top = Form->MainMenu1->Items()->Items(i);
+    bar.push_back(top->Caption() + " " + top->Name());
+    if (top->Caption() != "&Settings") continue;
+    for (int j = 0; j < top->Count(); ++j) bar.push_back("  " + top->Items(j)->Caption() + " " + top->Items(j)->Name());
+  }
+  // The four base-address circles share one entry.
+  EXPECT_EQ(bar, (std::vector<std::string>{"&File File1", "&Settings Settings1", "  &Base Address BaseAddress1",
+                                           "  &IRQ Level IRQLevel1", "  &Load Load1", "&Help Help1"}));
 }
 
 TEST_F(MainWindow, StartsMaximisedWithTheCardCentred) {
@@ -266,6 +288,35 @@ TEST_F(MainWindow, ExitAndTheCloseBoxEndTheMessageLoop) {
     delete Form;
     Form = nullptr;
   }
+}
+
+TEST_F(MainWindow, ExitEndsTheProgramWhilePopupsAreOpenAndTheyGoWithTheWindow) {
+  Create();
+  bool timedOut = false;
+  int open = 0;
+  HWND window = AllocateHWnd([&](TMessage& M) {
+    if (M.Msg != WM_TIMER) return;
+    KillTimer(window, M.WParam);
+    if (M.WParam == 1) {
+      for (const char* entry : {"IRQLevel1", "Load1"})
+        sim::Choose(dynamic_cast<TMenuItem*>(Form->FindComponent(entry)));
+      for (int i = 0; i < Screen->FormCount(); ++i)
+        if (dynamic_cast<TPopupForm*>(Screen->Forms(i)) && Screen->Forms(i)->Visible()) ++open;
+      sim::Choose(Form->Exit2);
+    } else {
+      timedOut = true;
+      Application->Terminate();
+    }
+  });
+  SetTimer(window, 1, 100);
+  SetTimer(window, 2, 5000);
+  Application->Run();
+  DeallocateHWnd(window);
+  EXPECT_FALSE(timedOut);
+  EXPECT_EQ(open, 2);
+  delete Form;
+  Form = nullptr;
+  EXPECT_EQ(Screen->FormCount(), 0);
 }
 
 TEST_F(MainWindow, BrokenLayoutsNameTheLineAndTheFault) {

@@ -1,9 +1,9 @@
 // Builds the main window offscreen, paints its board once and writes what
-// each highlight circle then shows, plain and lit, for the real-window test
+// each highlight circle then shows, plain, lit and bright, for the real-window test
 // to find on the screen:
 //   circle_looks OUTDIR
 // OUTDIR/circles.txt gets one line per circle, "Name Left Top Width Height"
-// in board coordinates; OUTDIR/Name_plain.png and OUTDIR/Name_lit.png the looks;
+// in board coordinates; OUTDIR/Name_plain.png, Name_lit.png and Name_bright.png the looks;
 // OUTDIR/board.png the whole board as it first shows: the picture with every
 // circle in its plain look.
 #include <cstdio>
@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
       if (!h) continue;
       list << h->Name() << ' ' << h->Left() << ' ' << h->Top() << ' ' << h->Width() << ' ' << h->Height() << '\n';
       if (!SaveBitmapPng(h->PlainLook(), dir + "/" + h->Name() + "_plain.png") ||
-          !SaveBitmapPng(h->LitLook(), dir + "/" + h->Name() + "_lit.png"))
+          !SaveBitmapPng(h->LitLook(), dir + "/" + h->Name() + "_lit.png") ||
+          !SaveBitmapPng(h->BrightLook(), dir + "/" + h->Name() + "_bright.png"))
         throw std::runtime_error("cannot write the looks of " + h->Name() + " into " + dir);
     }
     if (!SaveBitmapPng(backing, dir + "/board.png")) throw std::runtime_error("cannot write " + dir + "/board.png");

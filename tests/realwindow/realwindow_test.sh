@@ -114,6 +114,16 @@ xdotool windowfocus --sync "$help" 2>/dev/null || true
 xdotool key Return
 visible_within 0 2 "$help_title" || fail "the help window stays after Enter"
 echo "Enter hid the help window"
+# Start begins the tour at the first base-address circle: its popup opens
+# pinned, so it stays while the pointer is away from it.
+tour=$(visible_within 1 2 '^Base Address$') || fail "the tour opened no window titled 'Base Address'"
+xdotool mousemove $((screen_w - 1)) $((screen_h - 1))
+sleep 0.6
+visible_within 1 0 '^Base Address$' >/dev/null || fail "the tour's 'Base Address' window is not pinned"
+xdotool windowfocus --sync "$tour" 2>/dev/null || true
+xdotool key Escape
+visible_within 0 2 '^Base Address$' || fail "Escape left the tour's 'Base Address' window up"
+echo "the tour opened 'Base Address' pinned; Escape hid it"
 
 # Help > Technical Support shows the support window; Escape hides it.
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
@@ -137,6 +147,10 @@ xdotool windowfocus --sync "$help" 2>/dev/null || true
 xdotool key Return
 visible_within 0 2 "$help_title" || fail "the help window stays after the second Enter"
 echo "Help > How to use this program showed the same help window again"
+tour=$(visible_within 1 2 '^Base Address$') || fail "the second tour opened no 'Base Address' window"
+xdotool windowfocus --sync "$tour" 2>/dev/null || true
+xdotool key Escape
+visible_within 0 2 '^Base Address$' || fail "Escape left the second tour's 'Base Address' window up"
 
 # The board image centres itself on the form's outer size: the picture lies at
 # ((W-600)/2, (H-362)/2) of the client area, which starts below the menu bar.
@@ -200,7 +214,7 @@ done
 echo "screenshot: $shot"
 
 # Each circle on screen, pixel for pixel, against the look it must show:
-# circles_show NAME=LOOK... (LOOK plain or lit), from a fresh screenshot.
+# circles_show NAME=LOOK... (LOOK plain, lit or bright), from a fresh screenshot.
 circles_show() {
   import -display "$DISPLAY" -window root "$shot" 2>"$work/import.log" || { reason="screenshot failed: $(cat "$work/import.log")"; return 1; }
   local c name l t w h want ae
@@ -208,6 +222,7 @@ circles_show() {
     read -r name l t w h <<<"$c"
     want=plain
     [[ " $* " == *" $name=lit "* ]] && want=lit
+    [[ " $* " == *" $name=bright "* ]] && want=bright
     ae=$(convert "$shot" -crop "${w}x${h}+$((pic_x + l))+$((board_y + t))" +repage ppm:- |
       compare -metric AE - "$work/looks/${name}_$want.png" null: 2>&1)
     ae=${ae%%.*}
@@ -215,22 +230,110 @@ circles_show() {
     ((ae == 0)) || { reason="circle $name does not show its $want look: $ae of $((w * h)) pixels differ"; return 1; }
   done
 }
-# The tour lit the first circle's group; the others show their plain look.
-circles_show BaseA=lit BaseB=lit BaseC=lit BaseD=lit || fail "$reason (screenshot: $shot)"
-echo "after the tour the base-address circles show their lit look, IRQ and Load their plain look"
+circles_show || fail "$reason (screenshot: $shot)"
+echo "all six circles show their plain look over the picture"
 
-# The real pointer onto BaseC lights the four base-address circles, and only them.
-for c in "${circles[@]}"; do
-  read -r name l t w h <<<"$c"
-  [[ $name == BaseC ]] && xdotool mousemove $((pic_x + l + w / 2)) $((board_y + t + h / 2))
-done
+# The screen point at the middle of a circle.
+circle_centre() {
+  local c name l t w h
+  for c in "${circles[@]}"; do
+    read -r name l t w h <<<"$c"
+    [[ $name == "$1" ]] && { echo "$((pic_x + l + w / 2)) $((board_y + t + h / 2))"; return 0; }
+  done
+  return 1
+}
+# The id of the shown window titled exactly $1, or nothing.
+shown() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1; }
+# Waits up to 4 s for window $1 to be shown (want 1) or hidden (want 0).
+wait_window() {
+  local i
+  for i in $(seq 40); do
+    if [[ -n $(shown "$1") ]]; then ((want = 1)); else ((want = 0)); fi
+    ((want == $2)) && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# Window $1 is still shown after the pointer has been away for a while.
+stays_shown() {
+  sleep 0.6
+  [[ -n $(shown "$1") ]]
+}
+# Clicks the button at a popup's client point X, Y (no frame without a window manager).
+click_in() {
+  local id
+  id=$(shown "$1") || return 1
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  xdotool mousemove $((X + $2)) $((Y + $3))
+  sleep 0.2
+  xdotool click 1
+}
+# A spot of the bare board, under no circle and no popup.
+bare_x=$((pic_x + 150)) bare_y=$((board_y + 100))
+pointer_to_circle() { read -r cx cy <<<"$(circle_centre "$1")" && xdotool mousemove "$cx" "$cy"; }
+
+# The real pointer onto BaseC lights the four base-address circles, and only
+# them; their popup opens and, being the active window, makes them bright.
+pointer_to_circle BaseC
 ok=0
 for _ in $(seq 20); do
-  if circles_show BaseA=lit BaseB=lit BaseC=lit BaseD=lit; then ok=1; break; fi
+  if circles_show BaseA=bright BaseB=bright BaseC=bright BaseD=bright; then ok=1; break; fi
   sleep 0.25
 done
 ((ok)) || fail "pointer on BaseC: $reason (screenshot: $shot)"
-echo "pointer on BaseC: BaseA to BaseD lit, IRQ and Load plain"
+echo "pointer on BaseC: BaseA to BaseD bright, IRQ and Load plain"
+wait_window 'Base Address' 1 || fail "pointer on BaseC: no window titled 'Base Address'"
+echo "pointer on BaseC: the window 'Base Address' is shown"
+xdotool mousemove $bare_x $bare_y
+wait_window 'Base Address' 0 || fail "pointer on the bare board: 'Base Address' still shown"
+echo "pointer on to the bare board: 'Base Address' hidden"
+
+# Onto the IRQ circle and straight into its window: it stays; out of the window: it goes.
+pointer_to_circle IRQ
+wait_window 'IRQ Level' 1 || fail "pointer on IRQ: no window titled 'IRQ Level'"
+eval "$(xdotool getwindowgeometry --shell "$(shown 'IRQ Level')")"
+xdotool mousemove $((X + 20)) $((Y + 20))
+stays_shown 'IRQ Level' || fail "pointer from IRQ into its window: 'IRQ Level' closed"
+xdotool mousemove $bare_x $bare_y
+wait_window 'IRQ Level' 0 || fail "pointer out of 'IRQ Level' onto the board: still shown"
+echo "IRQ: its window stays while the pointer is in it and goes when the pointer leaves it"
+
+# A click on the Load circle keeps its window when the pointer leaves.
+pointer_to_circle Load
+wait_window 'Load' 1 || fail "pointer on Load: no window titled 'Load'"
+xdotool click 1
+xdotool mousemove $bare_x $bare_y
+stays_shown 'Load' || fail "Load clicked: its window closed when the pointer left"
+echo "Load clicked: its window stays when the pointer leaves"
+
+# Next from "Load" opens "Base Address" (the next entry, wrapping round).
+eval "$(xdotool getwindowgeometry --shell "$(shown 'Load')")"
+click_in 'Load' $(((WIDTH - 58) / 2 + 29)) $((HEIGHT - 44 + 12)) || fail "no 'Load' window to click Next in"
+wait_window 'Base Address' 1 || fail "Next from 'Load': no 'Base Address'"
+wait_window 'Load' 0 || fail "Next from 'Load': 'Load' still shown"
+xdotool mousemove $bare_x $bare_y
+stays_shown 'Base Address' || fail "Next from 'Load': 'Base Address' is not pinned"
+echo "Next from 'Load' opens 'Base Address', pinned"
+
+# Done hides it.
+eval "$(xdotool getwindowgeometry --shell "$(shown 'Base Address')")"
+click_in 'Base Address' $((WIDTH - 64 + 29)) $((HEIGHT - 44 + 12)) || fail "no 'Base Address' window to click Done in"
+wait_window 'Base Address' 0 || fail "Done: 'Base Address' still shown"
+echo "Done hides 'Base Address'"
+
+# Alt+S then I opens "IRQ Level" pinned; Escape in it hides it.
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+xdotool key alt+s
+sleep 0.5
+xdotool key i
+wait_window 'IRQ Level' 1 || fail "Alt+S, I: no window titled 'IRQ Level'"
+xdotool mousemove $bare_x $bare_y
+xdotool mousemove $((screen_w - 1)) $((screen_h - 1))
+stays_shown 'IRQ Level' || fail "Alt+S, I: 'IRQ Level' is not pinned"
+xdotool windowfocus --sync "$(shown 'IRQ Level')" 2>/dev/null || true
+xdotool key Escape
+wait_window 'IRQ Level' 0 || fail "Escape: 'IRQ Level' still shown"
+echo "Alt+S, I opens 'IRQ Level' pinned; Escape hides it"
 
 # File > Exit with real key events.
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
@@ -248,4 +351,4 @@ wait "$app_pid"
 code=$?
 app_pid=''
 ((code == 0)) || fail "program exited with code $code after File > Exit; output: $(cat "$work/settings.log")"
-echo "PASS: maximised window, help window and title line, Help menu windows, card centred, circles plain and lit as computed offscreen, File > Exit ended the program with code 0"
+echo "PASS: maximised window, help window and title line, the tour, Help menu windows, card centred, circles plain and bright as computed offscreen, popups opened, kept and closed by pointer, clicks, menu and keys, File > Exit ended the program with code 0"

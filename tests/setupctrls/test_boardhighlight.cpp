@@ -225,6 +225,9 @@ class HighlightGroup : public ::testing::Test {
     F->SetTitle("&Base Address");
     F->SetBoundsRect(Bounds(150, 50, 30, 30));
     F->SetParent(Board);
+    // The looks and the group are under test here, without the popups that
+    // entering would open (they have tests of their own).
+    for (TBoardHighlight* h : {A1, A2, A3, A4, X, T, F}) h->SetCreatePopup(false);
     // The pointer may still stand where an earlier test left it: away from the circles.
     sim::MoveTo(Form.get(), 395, 295);
     Form->Show();

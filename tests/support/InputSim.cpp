@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 #include <QAction>
 #include <QApplication>
@@ -9,13 +10,16 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QEnterEvent>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTest>
@@ -47,16 +51,45 @@ void Process(int Milliseconds) {
   QApplication::processEvents();
 }
 
-void MoveTo(TWinControl* Window, int X, int Y) {
-  QWidget* w = Surface(Window);
-  QCursor::setPos(w->mapToGlobal(QPoint(X, Y)));
-  QTest::mouseMove(w, QPoint(X, Y));
+namespace {
+// The window the test platform hands a pointer move to: the first one in its
+// list that holds the point, which need not be the one on top.
+QWindow* PlatformWindowAt(const QPoint& Global) {
+  for (QWindow* w : QGuiApplication::topLevelWindows())
+    if (w->type() != Qt::Desktop && w->isExposed() && w->geometry().contains(Global)) return w;
+  return nullptr;
+}
+
+// The pointer to a screen point. A real window system tells the window on
+// top, say a popup over the main window; where the test platform told one
+// below it, the widget on top hears the pointer come in and move as well.
+void PointerTo(const QPoint& Global) {
+  QCursor::setPos(Global);
+  Process();
+  QWindow* top = QGuiApplication::topLevelAt(Global);
+  if (!top || top == PlatformWindowAt(Global)) return;
+  QWidget* w = QApplication::widgetAt(Global);
+  if (!w) return;
+  // From the window down to the widget under the pointer, as Qt tells them.
+  std::vector<QWidget*> chain;
+  for (QWidget* c = w; c; c = c->isWindow() ? nullptr : c->parentWidget()) chain.push_back(c);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    const QPoint at = (*it)->mapFromGlobal(Global);
+    QEnterEvent enter(at, at, Global);
+    QApplication::sendEvent(*it, &enter);
+  }
+  const QPoint local = w->mapFromGlobal(Global);
+  QMouseEvent move(QEvent::MouseMove, local, Global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &move);
   Process();
 }
+}  // namespace
+
+void MoveTo(TWinControl* Window, int X, int Y) { PointerTo(Surface(Window)->mapToGlobal(QPoint(X, Y))); }
 
 void ClickAt(TWinControl* Window, int X, int Y) {
   QWidget* w = Surface(Window);
-  QCursor::setPos(w->mapToGlobal(QPoint(X, Y)));
+  PointerTo(w->mapToGlobal(QPoint(X, Y)));
   QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(X, Y));
   Process();
 }

@@ -72,8 +72,9 @@ void RunLoop() {
 }
 
 void QuitLoop() {
-  // Not quit(): Qt 6 first asks every window to close and gives up when one
-  // refuses, as every form's window does (the form decides in its own Close).
+  // Not quit(): that first asks every shown window to close and gives up
+  // when one refuses, and a form's window always refuses, closing through
+  // its form instead (a popup hides). The program ends whatever is open.
   if (gApp) QApplication::exit(0);
 }
 

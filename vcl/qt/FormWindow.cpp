@@ -128,7 +128,7 @@ void FormWindow::TextChanged() { FWindow->setWindowTitle(QString::fromStdString(
 void FormWindow::FontChanged() { FWindow->setFont(ToQFont(*FForm->Font())); }
 
 void FormWindow::Invalidate(const TRect& R) {
-  FClient->MarkDirty();
+  FClient->MarkDirty(QRect(R.Left, R.Top, R.Width(), R.Height()));
   UpdateRect(R);
 }
 
@@ -194,6 +194,9 @@ void FormWindow::ApplyBounds(bool Insist) {
   const TRect m = Frame();
   const QPoint pos(FForm->Left(), FForm->Top());
   const QSize size(std::max(1, FForm->Width() - m.Left - m.Right), std::max(1, FForm->Height() - m.Top - m.Bottom));
+  // Where the window is already, nothing needs saying (showing it again, say).
+  if (!Insist && FWindow->testAttribute(Qt::WA_WState_Created) && FWindow->pos() == pos && FWindow->size() == size)
+    return;
   FSyncing = true;
   // Qt sends nothing for a place or size it believes the window has already,
   // which after a window manager's restore need not be so: a step aside

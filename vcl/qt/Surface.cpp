@@ -53,6 +53,15 @@ SurfaceWidget::SurfaceWidget(TWinControl* Control, QWidget* Parent) : QWidget(Pa
   setAttribute(Qt::WA_NoSystemBackground);
   setMouseTracking(true);
   setFocusPolicy(Qt::ClickFocus);
+  // The layer draws with its own colours, whether the window is active or
+  // not: with one palette for both, Qt does not repaint the whole surface
+  // each time its window gains or loses the activation.
+  QPalette same = palette();
+  for (int role = 0; role < QPalette::NColorRoles; ++role) {
+    const auto r = static_cast<QPalette::ColorRole>(role);
+    same.setBrush(QPalette::Inactive, r, same.brush(QPalette::Active, r));
+  }
+  setPalette(same);
 }
 
 bool SurfaceWidget::PaintControl(TBitmap& Target, const TRect& Clip) {
@@ -72,11 +81,13 @@ void SurfaceWidget::Render() {
   if (w <= 0 || h <= 0) return;
   if (FBacking.Width() != w || FBacking.Height() != h) {
     FBacking.SetSize(w, h);
-    FDirty = true;
+    MarkDirty();
   }
-  if (!FDirty || FPaintFailed) return;
-  FDirty = false;
-  PaintControl(FBacking, Rect(0, 0, w, h));
+  // Only what changed: a circle lighting up repaints its own square, not the board.
+  const QRect r = FDirty.intersected(rect());
+  if (r.isEmpty() || FPaintFailed) return;
+  FDirty = QRect();
+  PaintControl(FBacking, Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1));
 }
 
 bool SurfaceWidget::PaintDirect(QPainter& Painter, const QRegion& Region) {
@@ -217,7 +228,15 @@ void SurfaceWidget::mouseMoveEvent(QMouseEvent* E) {
   GuardedCall([&] { target->MouseMove(ShiftOf(E->modifiers(), E->buttons()), p.x() - o.X, p.y() - o.Y); });
 }
 
-void SurfaceWidget::enterEvent(QEnterEvent* E) { PointerMovedTo(Target(E->position().toPoint())); }
+void SurfaceWidget::enterEvent(QEnterEvent* E) {
+  // Qt tells every widget from the window down to the one under the pointer.
+  // Where a child widget (another control's) lies under it, that one is told
+  // next: taking this control for a moment would make the pointer leave the
+  // child's control and enter it again.
+  const QPoint p = E->position().toPoint();
+  if (QWidget* child = childAt(p); child && OwningControl(child) != FControl) return;
+  PointerMovedTo(Target(p));
+}
 
 void SurfaceWidget::leaveEvent(QEvent*) {
   // Into a child widget, another window, or off every window of the program.
@@ -243,7 +262,7 @@ SurfaceWindow::SurfaceWindow(TWinControl* Control) : WidgetWindow(Control) {
 SurfaceWindow::~SurfaceWindow() { delete FWidget.data(); }
 
 void SurfaceWindow::Invalidate(const TRect& R) {
-  FWidget->MarkDirty();
+  FWidget->MarkDirty(QRect(R.Left, R.Top, R.Width(), R.Height()));
   UpdateRect(R);
 }
 

@@ -20,12 +20,13 @@ class SurfaceWidget : public QWidget {
   TWinControl* Control() const { return FControl; }
   // Has reached the screen at least once.
   bool Painted() const { return FPainted; }
-  // The control's picture changed: the next paint draws it anew. A paint the
-  // window system asks for without a change only copies the backing again.
-  // A paint that failed is tried again only after such a change, not on the
-  // repaint that the report of its failure causes.
-  void MarkDirty() {
-    FDirty = true;
+  // The control's picture changed, all of it or within R: the next paint
+  // draws that part anew. A paint the window system asks for without a change
+  // only copies the backing again. A paint that failed is tried again only
+  // after such a change, not on the repaint that the report of its failure causes.
+  void MarkDirty() { MarkDirty(QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)); }
+  void MarkDirty(const QRect& R) {
+    FDirty |= R;
     if (!FInPaint) FPaintFailed = false;
   }
   // Brings the backing bitmap up to date with the control.
@@ -63,7 +64,8 @@ class SurfaceWidget : public QWidget {
   bool FPaintFailed = false;
   bool FInPaint = false;  // the control is drawing; its own invalidations do not retry a failure
   bool FPainted = false;
-  bool FDirty = true;
+  // The part of the backing that no longer shows the control; empty: none.
+  QRect FDirty{0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
   bool FDirect = false;
 };
 

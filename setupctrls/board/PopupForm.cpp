@@ -1,0 +1,117 @@
+#include "PopupForm.h"
+
+#include <algorithm>
+
+#include "BoardHighlight.h"
+#include "Windows.h"
+
+namespace {
+
+// The smallest outer size of a popup.
+constexpr int kMinOuterWidth = 194, kMinOuterHeight = 122;
+
+template <class T>
+T* Child(const TComponent* Owner, const char* Name) {
+  return dynamic_cast<T*>(Owner->FindComponent(Name));
+}
+
+}  // namespace
+
+TPopupForm::TPopupForm(TComponent* AOwner) : TForm(AOwner) {}
+
+TPopupForm::~TPopupForm() = default;
+
+void TPopupForm::SetFirstSize(bool AroundPanel, int Width, int Height, int Memo) {
+  FAroundPanel = AroundPanel;
+  FFirstWidth = Width;
+  FFirstHeight = Height;
+  FMemoHeight = Memo;
+  FFitPending = true;
+}
+
+void TPopupForm::SizeToFirstSize() {
+  // An old minimum would hold the window at a size worked out for another frame.
+  Constraints()->SetMinWidth(0);
+  Constraints()->SetMinHeight(0);
+  if (FAroundPanel) {
+    SetClientWidth(FFirstWidth);
+    SetClientHeight(FFirstHeight);
+  } else {
+    SetWidth(FFirstWidth);
+    SetHeight(FFirstHeight);
+  }
+}
+
+void TPopupForm::ApplySizeFloor() {
+  SetWidth(std::max(kMinOuterWidth, Width()));
+  SetHeight(std::max(kMinOuterHeight, Height()));
+  // The user may enlarge the popup but never shrink it below its first size.
+  Constraints()->SetMinWidth(Width());
+  Constraints()->SetMinHeight(Height());
+}
+
+void TPopupForm::PlaceChildren() {
+  const int cw = ClientWidth(), ch = ClientHeight();
+  // The buttons stand on the status bar; the memo ends 6 pixels above them.
+  if (PopupStatus) PopupStatus->SetBounds(0, ch - 19, cw, 19);
+  if (auto* b = Child<TButton>(this, "PreviousButton")) b->SetBounds(6, ch - 44, 58, 25);
+  if (auto* b = Child<TButton>(this, "NextButton")) b->SetBounds((cw - 58) / 2, ch - 44, 58, 25);
+  if (auto* b = Child<TButton>(this, "DoneButton")) b->SetBounds(cw - 64, ch - 44, 58, 25);
+  if (auto* m = Child<TMemo>(this, "StatusMemo")) m->SetBounds(6, ch - 44 - 6 - FMemoHeight, cw - 12, FMemoHeight);
+}
+
+void TPopupForm::KeepOnScreen() {
+  const int sw = Screen->Width(), sh = Screen->Height();
+  int left = Left(), top = Top();
+  if (left < 0)
+    left = 0;
+  else if (left + Width() > sw)
+    left = sw - Width();
+  if (top < 0)
+    top = 0;
+  else if (top + Height() > sh)
+    top = sh - Height();
+  SetBounds(left, top, Width(), Height());
+}
+
+void TPopupForm::FrameMarginsChanged() {
+  TForm::FrameMarginsChanged();
+  if (!FFitPending) return;
+  FFitPending = false;
+  SizeToFirstSize();
+  ApplySizeFloor();
+  PlaceChildren();
+  KeepOnScreen();
+}
+
+void TPopupForm::SetVisible(bool Value) {
+  TForm::SetVisible(Value);
+  // Framed or not, once hidden the popup keeps its place and size as they are.
+  if (!Value) FFitPending = false;
+}
+
+void TPopupForm::WndProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_ACTIVATE:
+      // The circles' bright and lit looks follow the popup's activation; the
+      // message goes no further.
+      if (FHighlight) FHighlight->SetPopupActive(Message.WParam != WA_INACTIVE, true);
+      Message.Result = 0;
+      return;
+    case CM_MOUSELEAVE: MouseLeaveMessage(Message); return;
+    default: TForm::WndProc(Message); return;
+  }
+}
+
+void TPopupForm::MouseLeaveMessage(TMessage& Message) {
+  // Heard whenever the pointer leaves the popup or any control in it: only a
+  // pointer outside the whole window, frame included, counts.
+  TPoint p{};
+  const bool known = GetCursorPos(p);
+  const TPoint local{p.X - Left(), p.Y - Top()};
+  if (!known || PtInRect(Rect(0, 0, Width(), Height()), local) || !FCloseOnLeave) {
+    TForm::WndProc(Message);
+    return;
+  }
+  Close();
+}

@@ -1,0 +1,58 @@
+// The small stay-on-top tool window that a highlight circle opens: the
+// circle's option panel at the top, the option's instruction text below it,
+// Previous, Next and Done, and a status bar. A linked group of circles has one;
+// it is built by the circle entered first (TBoardHighlight::ShowPopup), and
+// closing only hides it.
+#pragma once
+
+#include "ComCtrls.h"
+#include "Forms.h"
+#include "StdCtrls.h"
+
+class TBoardHighlight;
+
+class TPopupForm : public TForm {
+  VCL_CLASS(TPopupForm)
+ public:
+  explicit TPopupForm(TComponent* AOwner);
+  ~TPopupForm() override;
+
+  // The status bar at the bottom; owned by the popup.
+  TStatusBar* PopupStatus = nullptr;
+
+  // The circle that built the popup; not owned.
+  TBoardHighlight* Highlight() const { return FHighlight; }
+  void SetHighlight(TBoardHighlight* Value) { FHighlight = Value; }
+  // The pointer came in from the circle: leaving the popup closes it.
+  bool CloseOnLeave() const { return FCloseOnLeave; }
+  void SetCloseOnLeave(bool Value) { FCloseOnLeave = Value; }
+
+  // The size the popup is built with, before the 194 x 122 floor: the client
+  // size around its panel and memo, or, without a panel, the outer size
+  // 194 x 141. Memo is the memo's height.
+  void SetFirstSize(bool AroundPanel, int Width, int Height, int Memo);
+  // Gives the window that size with the frame it has now...
+  void SizeToFirstSize();
+  // ... and then at least 194 x 122 outside, which becomes its minimum.
+  void ApplySizeFloor();
+  // Places the status bar, the buttons and the memo for the client size.
+  void PlaceChildren();
+  // Moves the window back onto the screen where it would leave it.
+  void KeepOnScreen();
+
+  void WndProc(TMessage& Message) override;
+  void SetVisible(bool Value) override;
+  void FrameMarginsChanged() override;
+
+ private:
+  void MouseLeaveMessage(TMessage& Message);
+
+  TBoardHighlight* FHighlight = nullptr;
+  bool FCloseOnLeave = false;
+  bool FAroundPanel = false;
+  int FFirstWidth = 0, FFirstHeight = 0, FMemoHeight = 58;
+  // Built but not yet framed: a window manager frames a window only once it
+  // is mapped, and until then the frame is a guess. The first real frame
+  // redoes the sizes that depend on it.
+  bool FFitPending = false;
+};
