@@ -52,8 +52,7 @@ class Handlers : public ::testing::Test {
     auto* entry = dynamic_cast<TMenuItem*>(Form->FindComponent(Entry));
     const std::string caption = entry ? TBoardHighlight::StripAmpersands(entry->Caption()) : std::string();
     for (int i = 0; i < Screen->FormCount(); ++i)
-      if (auto* p = dynamic_cast<TPopupForm*>(Screen->Forms(i)); p && p->Visible() && p->Caption() == caption)
-        return p;
+      if (auto* p = dynamic_cast<TPopupForm*>(Screen->Forms(i)); p && p->Visible() && p->Caption() == caption) return p;
     return nullptr;
   }
   TMemo* MemoOf(TPopupForm* P) { return dynamic_cast<TMemo*>(P->FindComponent("StatusMemo")); }
@@ -103,11 +102,11 @@ TEST_F(Handlers, CommittedEntries) {
   } const cases[] = {
       {"200", "200"},      {"204", "200"},  // 64.5 goes to 64
       {"20C", "210"},                       // 65.5 goes to 66
-      {"205", "208"},      {"1F4", "1F0"},       {"3F4", "3F0"}, {"3FC", "3F0"}, {"FC", "100"},
-      {"F4", "100"},       {"0", "100"},         {"2A8", "2A8"}, {"FFFFFFFF", "3F0"}, {"7FFFFFFC", "3F0"},
-      {"ABCDEF123", "3F0"},  // the last digit does not fit 32 bits
-      {"2a8", "2A8"},      {"", "100"},          {"0000208", "208"}, {"3F8", "3F0"},  {"104", "100"},
-      {"10C", "110"},      {"FFFFFFFFF", "3F0"},
+      {"205", "208"},      {"1F4", "1F0"},      {"3F4", "3F0"},       {"3FC", "3F0"},
+      {"FC", "100"},       {"F4", "100"},       {"0", "100"},         {"2A8", "2A8"},
+      {"FFFFFFFF", "3F0"}, {"7FFFFFFC", "3F0"}, {"ABCDEF123", "3F0"},  // the last digit does not fit 32 bits
+      {"2a8", "2A8"},      {"", "100"},         {"0000208", "208"},   {"3F8", "3F0"},
+      {"104", "100"},      {"10C", "110"},      {"FFFFFFFFF", "3F0"},
   };
   for (const auto& c : cases) {
     TypeAddress(c.Typed);
@@ -158,11 +157,11 @@ TEST_F(Handlers, ClipboardKeysCopyPasteCutSelectAndUndoAndEnterCommitsWhatWasPas
   struct Case {
     std::string Pasted, Shown;
   } const cases[] = {
-      {"2 00", "200"},        // only the blank goes
-      {"2G00", "200"},        // a letter beyond F goes
-      {"0x2a8", "2A8"},       // as a programmer writes it
-      {"  3f0 \t", "3F0"},    // blanks and a tab around it
-      {"zz top", "100"},      // no hex digit: the lowest address
+      {"2 00", "200"},      // only the blank goes
+      {"2G00", "200"},      // a letter beyond F goes
+      {"0x2a8", "2A8"},     // as a programmer writes it
+      {"  3f0 \t", "3F0"},  // blanks and a tab around it
+      {"zz top", "100"},    // no hex digit: the lowest address
       {"12345678901234567890", "3F0"},
   };
   std::string committed = "200";
@@ -188,7 +187,8 @@ TEST_F(Handlers, InterruptBankBuiltOnceFollowsTheBoxAndTheJumpers) {
   // The first entry built the bank: eleven jumpers and labels in one column.
   ASSERT_EQ(Form->IRQJumpers.size(), 11u);
   ASSERT_EQ(Form->IRQLabels.size(), 11u);
-  const char* captions[] = {"IRQ2", "IRQ3", "IRQ4", "IRQ5", "IRQ6", "IRQ7", "IRQ10", "IRQ11", "IRQ12", "IRQ14", "IRQ15"};
+  const char* captions[] = {"IRQ2",  "IRQ3",  "IRQ4",  "IRQ5",  "IRQ6", "IRQ7",
+                            "IRQ10", "IRQ11", "IRQ12", "IRQ14", "IRQ15"};
   for (int k = 1; k <= 11; ++k) {
     TTwoJumper* j = Form->IRQJumpers[k - 1];
     TLabel* l = Form->IRQLabels[k - 1];
@@ -302,11 +302,31 @@ TEST_F(Handlers, ASeededRandomRunKeepsEveryPictureInStep) {
   for (long i = 0; i < events; ++i) {
     const int which = pick(3);
     if (!popups[which]->Visible() || pick(200) == 0) {
-      // Closed (by Escape, say) or now and then: open it again from the menu.
-      if (popups[which]->Visible()) sim::KeyEscape(popups[which]);
-      ASSERT_EQ(Open(entries[which]), popups[which]);
+      // Now and then Done, or Escape while the popup has the focus, and the
+      // menu opens it again.
+      if (popups[which]->Visible()) {
+        if (pick(2))
+          sim::ClickAt(dynamic_cast<TButton*>(popups[which]->FindComponent("DoneButton")), 5, 5);
+        else if (sim::HasFocus(popups[which]))
+          sim::KeyEscape(popups[which]);
+        else
+          sim::CloseBox(popups[which]);
+      }
+      ASSERT_FALSE(popups[which]->Visible()) << "event " << i;
+      // As a window manager does, the focus goes back to the main window.
+      Form->Show();
+      sim::Process(5);
+      ASSERT_EQ(Open(entries[which]), popups[which]) << "event " << i;
       ++reopens;
       continue;
+    }
+    // Keys go to the active window: a click on the option's circle brings
+    // its pinned popup to the front, as it would for a user.
+    if (!popups[which]->Active()) {
+      TBoardHighlight* circle = which == 0 ? Form->BaseA : which == 1 ? Form->IRQ : Form->Load;
+      sim::ClickAt(Form->BoardImage1, circle->Left() + circle->Width() / 2, circle->Top() + circle->Height() / 2);
+      sim::Process(5);
+      ASSERT_TRUE(popups[which]->Active()) << "event " << i;
     }
     bool committed = false;
     switch (which) {
@@ -367,7 +387,8 @@ TEST_F(Handlers, ASeededRandomRunKeepsEveryPictureInStep) {
     ASSERT_TRUE(Reports.empty()) << "event " << i << ": " << Reports.front();
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("random run, seed %u: %ld events (%ld commits, %ld in the interrupt panel, %ld in the termination "
-              "panel, %ld popups opened again) in %.1f s\n",
-              seed, events, commits, irqActs, loadActs, reopens, seconds);
+  std::printf(
+      "random run, seed %u: %ld events (%ld commits, %ld in the interrupt panel, %ld in the termination "
+      "panel, %ld popups opened again) in %.1f s\n",
+      seed, events, commits, irqActs, loadActs, reopens, seconds);
 }
