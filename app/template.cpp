@@ -1,5 +1,6 @@
 #include "template.h"
 
+#include "BaseAddressEntry.h"
 #include "LayoutReader.h"
 #include "TypInfo.h"
 
@@ -35,9 +36,12 @@ void TMainForm::Register() {
       .Field("LoadPanel", &TMainForm::LoadPanel)
       .Field("LoadJumper", &TMainForm::LoadJumper)
       .Field("Label29", &TMainForm::Label29)
+      .Field("LoadBox", &TMainForm::LoadBox)
       .Field("BasePanel", &TMainForm::BasePanel)
       .Field("BaseBA", &TMainForm::BaseBA)
+      .Field("BaseEdit", &TMainForm::BaseEdit)
       .Field("IRQPanel", &TMainForm::IRQPanel)
+      .Field("IRQBox", &TMainForm::IRQBox)
       .Field("BaseB", &TMainForm::BaseB)
       .Field("BaseC", &TMainForm::BaseC)
       .Field("BaseD", &TMainForm::BaseD)
@@ -46,9 +50,13 @@ void TMainForm::Register() {
       .Method("Exit2Click", &TMainForm::Exit2Click)
       .Method("Howtousethisprogram1Click", &TMainForm::Howtousethisprogram1Click)
       .Method("TechnicalSupport1Click", &TMainForm::TechnicalSupport1Click)
+      .Method("BaseEditKeyPress", &TMainForm::BaseEditKeyPress)
+      .Method("IRQPanelEnter", &TMainForm::IRQPanelEnter)
+      .Method("IRQJumperClick", &TMainForm::IRQJumperClick)
+      .Method("IRQBoxChange", &TMainForm::IRQBoxChange)
       .Method("LoadPanelEnter", &TMainForm::LoadPanelEnter)
-      .Method("LoadJumperClick", &TMainForm::LoadJumperClick)
-      .Method("IRQPanelEnter", &TMainForm::IRQPanelEnter);
+      .Method("LoadBoxChange", &TMainForm::LoadBoxChange)
+      .Method("LoadJumperClick", &TMainForm::LoadJumperClick);
 }
 
 void TMainForm::FormActivate(TObject*) {
@@ -74,10 +82,81 @@ void TMainForm::TechnicalSupport1Click(TObject*) {
   if (SetSup && SetSup->TechForm()) SetSup->TechForm()->Show();
 }
 
-// Waiting for the option handlers: the termination choice and the interrupt
-// bank need their combo boxes, which the layer does not offer yet.
-void TMainForm::LoadPanelEnter(TObject*) {}
+// ---------------------------------------------------------------- base address
 
-void TMainForm::LoadJumperClick(TObject*) {}
+void TMainForm::BaseEditKeyPress(TObject*, char& Key) {
+  switch (Key) {
+    // Copy, paste, cut, select all and undo: what a person expects of any
+    // entry box. A pasted text may hold anything; Enter makes an address of
+    // whatever the box holds.
+    case 3:
+    case 22:
+    case 24:
+    case 1:
+    case 26: return;
+    case '\r':
+      BaseEdit->SetText(CommitBaseAddress(BaseEdit->Text()));
+      BaseBA->SetBaseAddressStr(BaseEdit->Text());
+      break;
+    default: break;
+  }
+  Key = FilterBaseAddressKey(Key);
+}
 
-void TMainForm::IRQPanelEnter(TObject*) {}
+// ---------------------------------------------------------------- interrupt bank
+
+namespace {
+constexpr int kIRQRows = 11;
+constexpr const char* kIRQCaptions[kIRQRows] = {"IRQ2",  "IRQ3",  "IRQ4",  "IRQ5",  "IRQ6", "IRQ7",
+                                                "IRQ10", "IRQ11", "IRQ12", "IRQ14", "IRQ15"};
+}  // namespace
+
+void TMainForm::IRQPanelEnter(TObject*) {
+  if (IRQJumpers.empty()) {
+    // One column of jumpers whose rows touch, each with its level beside it;
+    // a jumper's Tag is its level's index in IRQBox.
+    for (int k = 1; k <= kIRQRows; ++k) {
+      auto* jumper = new TTwoJumper(this);
+      jumper->SetTag(k);
+      jumper->SetLeft(80);
+      jumper->SetTop(18 * k - 18);
+      jumper->SetParent(IRQPanel);
+      jumper->SetOnClick(TNotifyEvent(this, &TMainForm::IRQJumperClick));
+      IRQJumpers.push_back(jumper);
+      auto* label = new TLabel(this);
+      label->SetLeft(120);
+      label->SetTop(18 * k - 16);
+      label->SetParent(IRQPanel);
+      IRQLabels.push_back(label);
+    }
+    for (int k = 0; k < kIRQRows; ++k) IRQLabels[k]->SetCaption(kIRQCaptions[k]);
+  }
+  IRQBox->SetItemIndex(0);
+  for (TTwoJumper* jumper : IRQJumpers) jumper->SetClosed(false);
+}
+
+void TMainForm::IRQJumperClick(TObject* Sender) {
+  // The jumper has toggled itself already.
+  auto* jumper = dynamic_cast<TTwoJumper*>(Sender);
+  if (!jumper) return;
+  IRQBox->SetItemIndex(jumper->Closed() ? static_cast<int>(jumper->Tag()) : 0);
+  IRQBoxChange(IRQBox);
+}
+
+void TMainForm::IRQBoxChange(TObject*) {
+  // "None" and no selection open them all; before the bank exists there is
+  // nothing to set.
+  const int selected = IRQBox->ItemIndex();
+  for (int k = 1; k <= static_cast<int>(IRQJumpers.size()); ++k) IRQJumpers[k - 1]->SetClosed(k == selected);
+}
+
+// ---------------------------------------------------------------- termination
+
+void TMainForm::LoadPanelEnter(TObject*) { LoadBox->SetItemIndex(0); }
+
+void TMainForm::LoadBoxChange(TObject*) {
+  // No item selected (-1) counts as a termination, as item 1 does.
+  LoadJumper->SetClosed(LoadBox->ItemIndex() != 0);
+}
+
+void TMainForm::LoadJumperClick(TObject*) { LoadBox->SetItemIndex(LoadJumper->Closed() ? 1 : 0); }

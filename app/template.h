@@ -2,6 +2,8 @@
 // all read from the stored layout.
 #pragma once
 
+#include <vector>
+
 #include "Forms.h"
 #include "Menus.h"
 #include "SetupCtrls.h"
@@ -26,9 +28,12 @@ class TMainForm : public TForm {
   TRadioPanel* LoadPanel = nullptr;
   TTwoJumper* LoadJumper = nullptr;
   TLabel* Label29 = nullptr;
+  TComboBox* LoadBox = nullptr;
   TRadioPanel* BasePanel = nullptr;
   TBaseAddress* BaseBA = nullptr;
+  TEdit* BaseEdit = nullptr;
   TRadioPanel* IRQPanel = nullptr;
+  TComboBox* IRQBox = nullptr;
   TBoardHighlight* BaseB = nullptr;
   TBoardHighlight* BaseC = nullptr;
   TBoardHighlight* BaseD = nullptr;
@@ -39,11 +44,20 @@ class TMainForm : public TForm {
   void Howtousethisprogram1Click(TObject* Sender);
   void TechnicalSupport1Click(TObject* Sender);
 
-  // Option handlers: bound in the layout already, they do nothing until the
-  // option controls that they keep in step are all there.
-  void LoadPanelEnter(TObject* Sender);
-  void LoadJumperClick(TObject* Sender);
+  // The option handlers: they keep the option controls and the pictograms
+  // in step. Only Enter commits a typed base address.
+  void BaseEditKeyPress(TObject* Sender, char& Key);
   void IRQPanelEnter(TObject* Sender);
+  void IRQJumperClick(TObject* Sender);
+  void IRQBoxChange(TObject* Sender);
+  void LoadPanelEnter(TObject* Sender);
+  void LoadBoxChange(TObject* Sender);
+  void LoadJumperClick(TObject* Sender);
+
+  // The interrupt bank, built at the first entry of IRQPanel: jumper and
+  // label k (1 to 11) at index k - 1. Owned by the window, inside IRQPanel.
+  std::vector<TTwoJumper*> IRQJumpers;
+  std::vector<TLabel*> IRQLabels;
 
   // Registers the class, its fields and its handlers with the layout reader.
   static void Register();

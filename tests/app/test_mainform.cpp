@@ -131,15 +131,15 @@ TEST_F(MainWindow, LayoutGivesTheCirclesPanelsAndTheirControlsTheirValues) {
     int Children;
   } panels[] = {
       {Form->LoadPanel, Bounds(581, 159, 233, 70), 1,
-       "These jumpers should be set if this is the termination bus of the signal.", true, 2},
+       "These jumpers should be set if this is the termination bus of the signal.", true, 3},
       {Form->BasePanel, Bounds(78, 88, 161, 116), 2,
        "Enter the base address(in hex, from 100 to 3F0) on the top, then set the card's address switch to match the "
        "one on the bottom.",
-       false, 1},
+       false, 2},
       {Form->IRQPanel, Bounds(360, 171, 177, 238), 3,
        "Set these jumpers to specify what IRQ the QSX-480 generates interrupts on. If set to \"None\", no interrupts "
        "will be generated.",
-       true, 0},
+       true, 1},
   };
   for (const auto& p : panels) {
     ASSERT_NE(p.Control, nullptr);
@@ -182,9 +182,40 @@ TEST_F(MainWindow, LayoutGivesTheCirclesPanelsAndTheirControlsTheirValues) {
   EXPECT_EQ(Form->BaseBA->BoundsRect(), Bounds(32, 32, 102, 61));
   EXPECT_EQ(Form->BaseBA->BaseAddressStr(), "200");
 
-  // Bindings that wait for the option handlers run without effect meanwhile.
-  Form->LoadJumper->Click();
-  EXPECT_TRUE(Form->LoadJumper->Closed());
+  struct Box {
+    TComboBox* Control;
+    TRadioPanel* Panel;
+    TRect Bounds;
+    std::vector<std::string> Items;
+  } boxes[] = {
+      {Form->LoadBox, Form->LoadPanel, Bounds(9, 21, 112, 21), {"None", "120 ohm TRx+ to TRx-"}},
+      {Form->IRQBox,
+       Form->IRQPanel,
+       Bounds(12, 21, 61, 21),
+       {"None", "IRQ2", "IRQ3", "IRQ4", "IRQ5", "IRQ6", "IRQ7", "IRQ10", "IRQ11", "IRQ12", "IRQ14", "IRQ15"}},
+  };
+  for (const auto& b : boxes) {
+    ASSERT_NE(b.Control, nullptr);
+    const std::string name = b.Control->Name();
+    EXPECT_EQ(b.Control->Parent(), b.Panel) << name;
+    EXPECT_EQ(b.Control->BoundsRect(), b.Bounds) << name;
+    EXPECT_EQ(b.Control->ItemHeight(), 13) << name;
+    EXPECT_EQ(b.Control->StoredTabOrder(), 0) << name;
+    EXPECT_EQ(b.Control->Items()->ToVector(), b.Items) << name;
+    EXPECT_EQ(b.Control->ItemIndex(), -1) << name;  // no selection until the panel is entered
+    EXPECT_EQ(b.Control->OnChange().Object(), Form) << name;
+  }
+  EXPECT_EQ(Form->LoadPanel->Controls(2), Form->LoadBox);
+  ASSERT_NE(Form->BaseEdit, nullptr);
+  EXPECT_EQ(Form->BasePanel->Controls(1), Form->BaseEdit);
+  EXPECT_EQ(Form->BaseEdit->BoundsRect(), Bounds(60, 8, 41, 21));
+  EXPECT_EQ(Form->BaseEdit->Text(), "200");
+  EXPECT_EQ(Form->BaseEdit->StoredTabOrder(), 0);
+  EXPECT_EQ(Form->BaseEdit->OnKeyPress().Object(), Form);
+  // Before the interrupt bank exists a change of its box has no jumper to set.
+  EXPECT_TRUE(Form->IRQJumpers.empty());
+  Form->IRQBoxChange(Form->IRQBox);
+  EXPECT_TRUE(Form->IRQJumpers.empty());
 }
 
 TEST_F(MainWindow, PointerOnACircleLightsItsGroupOnlyAndThePanelsStayHidden) {

@@ -335,6 +335,104 @@ xdotool key Escape
 wait_window 'IRQ Level' 0 || fail "Escape: 'IRQ Level' still shown"
 echo "Alt+S, I opens 'IRQ Level' pinned; Escape hides it"
 
+# What a box of a popup holds: select it all, copy it, read the clipboard.
+clipboard_tool=$(dirname "$looks_tool")/clipboard_text
+[[ -x $clipboard_tool ]] || fail "no clipboard helper at $clipboard_tool"
+box_text() {
+  xdotool key ctrl+a ctrl+c
+  sleep 0.3
+  "$clipboard_tool" 2>/dev/null
+}
+# Screen pixels of W x H at X, Y against a picture computed offscreen, with
+# the rectangles of MASK_FILE ("x0,y0 x1,y1" lines) left out; prints the
+# number of differing pixels.
+differing() {
+  local x=$1 y=$2 w=$3 h=$4 picture=$5 mask_file=${6:-} draw='' r ae
+  if [[ -n $mask_file ]]; then
+    while read -r r; do draw+=" rectangle $r"; done <"$mask_file"
+  fi
+  import -display "$DISPLAY" -window root "$shot" 2>"$work/import.log" || { echo "screenshot failed"; return 1; }
+  if [[ -n $draw ]]; then
+    convert "$picture" -fill black -draw "$draw" "$work/want.ppm"
+    ae=$(convert "$shot" -crop "${w}x${h}+${x}+${y}" +repage -fill black -draw "$draw" ppm:- |
+      compare -metric AE - "$work/want.ppm" null: 2>&1)
+  else
+    ae=$(convert "$shot" -crop "${w}x${h}+${x}+${y}" +repage ppm:- | compare -metric AE - "$picture" null: 2>&1)
+  fi
+  echo "${ae%%.*}"
+}
+open_from_menu() {
+  xdotool windowfocus --sync "$wid" 2>/dev/null || true
+  xdotool key alt+s
+  sleep 0.5
+  xdotool key "$2"
+  wait_window "$1" 1 || fail "Alt+S, $2: no window titled '$1'"
+  eval "$(xdotool getwindowgeometry --shell "$(shown "$1")")"
+  xdotool windowfocus --sync "$(shown "$1")" 2>/dev/null || true
+}
+
+# Base address: 2a8 typed and Enter. The box reads 2A8 and the switches on
+# the screen are those of a bank drawn for 2A8 offscreen (text cells masked).
+open_from_menu 'Base Address' b
+xdotool mousemove $((X + 60 + 20)) $((Y + 8 + 10)) click 1
+sleep 0.2
+xdotool key ctrl+a
+xdotool type --delay 50 2a8
+xdotool key Return
+sleep 0.3
+text=$(box_text)
+[[ $text == 2A8 ]] || fail "base address: after 2a8 and Enter the box reads '$text', not 2A8"
+ok=0
+for _ in $(seq 10); do
+  ae=$(differing $((X + 32)) $((Y + 32)) 102 61 "$work/looks/base_2A8.png" "$work/looks/base_2A8_mask.txt")
+  [[ $ae == 0 ]] && { ok=1; break; }
+  sleep 0.25
+done
+((ok)) || fail "base address: the switches on the screen differ from a bank set for 2A8 in $ae pixels (screenshot: $shot)"
+echo "base address: 2a8 and Enter give 2A8 in the box and the switches of 2A8 on the screen"
+
+# Interrupt: the jumper of IRQ6 clicked, then IRQ10 chosen with the keyboard
+# in the box; one jumper drawn closed each time, the others open.
+jumpers_show() {
+  local k ae want
+  for k in $(seq 11); do
+    want=open
+    ((k == $1)) && want=closed
+    ae=$(differing $((X + 80)) $((Y + 18 * k - 18)) 34 18 "$work/looks/jumper_$want.png")
+    [[ $ae == 0 ]] || { reason="jumper $k is not drawn $want ($ae pixels differ)"; return 1; }
+  done
+}
+open_from_menu 'IRQ Level' i
+xdotool mousemove $((X + 80 + 17)) $((Y + 72 + 9)) click 1
+ok=0
+for _ in $(seq 10); do
+  if jumpers_show 5; then ok=1; break; fi
+  sleep 0.25
+done
+((ok)) || fail "interrupt: after a click on the jumper of IRQ6, $reason (screenshot: $shot)"
+xdotool mousemove $((X + 12 + 20)) $((Y + 21 + 10)) click 1
+sleep 0.2
+xdotool key Down Down
+ok=0
+for _ in $(seq 10); do
+  if jumpers_show 7; then ok=1; break; fi
+  sleep 0.25
+done
+((ok)) || fail "interrupt: after IRQ10 chosen with the keyboard, $reason (screenshot: $shot)"
+text=$(box_text)
+[[ $text == IRQ10 ]] || fail "interrupt: the box reads '$text', not IRQ10"
+echo "interrupt: the jumper of IRQ6 and then IRQ10 chosen in the box are each the one jumper drawn closed"
+
+# Termination: a click on the jumper, and the box shows the termination.
+open_from_menu 'Load' l
+xdotool mousemove $((X + 162 + 17)) $((Y + 19 + 9)) click 1
+sleep 0.3
+xdotool mousemove $((X + 9 + 40)) $((Y + 21 + 10)) click 1
+sleep 0.2
+text=$(box_text)
+[[ $text == '120 ohm TRx+ to TRx-' ]] || fail "termination: after a click on the jumper the box reads '$text'"
+echo "termination: a click on the jumper shows '120 ohm TRx+ to TRx-'"
+
 # File > Exit with real key events.
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 xdotool key alt+f
@@ -351,4 +449,4 @@ wait "$app_pid"
 code=$?
 app_pid=''
 ((code == 0)) || fail "program exited with code $code after File > Exit; output: $(cat "$work/settings.log")"
-echo "PASS: maximised window, help window and title line, the tour, Help menu windows, card centred, circles plain and bright as computed offscreen, popups opened, kept and closed by pointer, clicks, menu and keys, File > Exit ended the program with code 0"
+echo "PASS: maximised window, help window and title line, the tour, Help menu windows, card centred, circles plain and bright as computed offscreen, popups opened, kept and closed by pointer, clicks, menu and keys, base address, interrupt and termination set in them as drawn offscreen, File > Exit ended the program with code 0"

@@ -130,6 +130,14 @@ void Key(TWinControl* Window, const std::string& Chord) {
     QTest::keyClick(target, Qt::Key_Space, mods);
   else if (key == "Tab")
     QTest::keyClick(target, Qt::Key_Tab, mods);
+  else if (key == "Delete") {
+    // With the text X11 gives it.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, mods, QString(QChar(0x7F)));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, mods, QString(QChar(0x7F)));
+    QApplication::sendEvent(target, &press);
+    QApplication::sendEvent(target, &release);
+  } else if (key == "Home")
+    QTest::keyClick(target, Qt::Key_Home, mods);
   else if (key.size() == 1) {
     const char c = key[0];
     const auto code = static_cast<Qt::Key>(Qt::Key_A + (std::toupper(static_cast<unsigned char>(c)) - 'A'));
@@ -144,6 +152,8 @@ void Key(TWinControl* Window, const std::string& Chord) {
 }
 
 void SetClipboard(const std::string& Text) { QApplication::clipboard()->setText(QString::fromStdString(Text)); }
+
+std::string ClipboardText() { return QApplication::clipboard()->text().toStdString(); }
 
 bool HasFocus(TWinControl* Control) {
   QWidget* w = QApplication::focusWidget();

@@ -20,10 +20,11 @@ void ClickAt(TWinControl* Window, int X, int Y);
 void Type(TWinControl* Window, const std::string& Text);
 void KeyEnter(TWinControl* Window);
 // A key with modifiers into the focused widget of Window's window: "Down",
-// "Up", "Space", "Alt+Down", "Ctrl+V" (a letter after Ctrl+).
+// "Up", "Space", "Tab", "Home", "Delete", "Alt+Down", "Ctrl+V" (a letter after Ctrl+).
 void Key(TWinControl* Window, const std::string& Chord);
-// Puts text on the clipboard, as another program would.
+// Puts text on the clipboard, as another program would / what it holds.
 void SetClipboard(const std::string& Text);
+std::string ClipboardText();
 // The widget with the keyboard focus belongs to Control.
 bool HasFocus(TWinControl* Control);
 // Resizes a form's window as a user dragging its edge would (client size).

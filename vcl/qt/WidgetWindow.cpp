@@ -76,6 +76,7 @@ bool KeyToChar(const QKeyEvent* E, char& Key) {
     case Qt::Key_Escape: Key = 27; return true;
     case Qt::Key_Tab:
     case Qt::Key_Backtab: return false;  // focus navigation, not a character
+    case Qt::Key_Delete: return false;   // an editing key, although X11 gives it the text DEL
     default: break;
   }
   const QString text = E->text();
