@@ -472,7 +472,12 @@ TControl* TWinControl::ControlAtPos(const TPoint& P, bool AllowDisabled) const {
 
 void TWinControl::HandleNeeded() {
   if (FWindow) return;
-  if (FParent) FParent->HandleNeeded();
+  if (FParent) {
+    FParent->HandleNeeded();
+    // The parent makes its children's windows with its own, this one's
+    // included: a second window would take the first one's children along.
+    if (FWindow) return;
+  }
   FWindow = CreateControlWindow();
   // A window of its own may give the control another client size (a frame, a menu bar).
   ClientSizeChanged();

@@ -173,6 +173,15 @@ void CloseBox(TWinControl* Form) {
   Process();
 }
 
+bool WidgetInPlace(TWinControl* Control) {
+  if (!Control->HandleAllocated()) return false;
+  QWidget* outer = vclqt::OuterWidget(Control);
+  if (!outer) return false;
+  if (outer->isWindow()) return true;
+  TWinControl* parent = Control->Parent();
+  return parent && parent->HandleAllocated() && outer->parentWidget() == vclqt::ClientWidget(parent);
+}
+
 void PaintNow(TWinControl* Window) {
   Surface(Window)->repaint();
   Process();

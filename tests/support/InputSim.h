@@ -44,6 +44,9 @@ void KeyEscape(TWinControl* Window);
 void Choose(TMenuItem* Item);
 // Closes a form through its window's close box.
 void CloseBox(TWinControl* Form);
+// The control's window still has its widget, and that widget lies in its
+// parent's client widget (a form's in no other widget).
+bool WidgetInPlace(TWinControl* Control);
 // Paints a windowed control now, as the window system would.
 void PaintNow(TWinControl* Window);
 // Renders a windowed control as the window system receives it and tells
