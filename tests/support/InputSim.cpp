@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -180,6 +181,16 @@ bool WidgetInPlace(TWinControl* Control) {
   if (outer->isWindow()) return true;
   TWinControl* parent = Control->Parent();
   return parent && parent->HandleAllocated() && outer->parentWidget() == vclqt::ClientWidget(parent);
+}
+
+uint32_t ScreenPixel(TWinControl* Window, int X, int Y) {
+  QWidget* w = Surface(Window);
+  const QPoint p = w->mapToGlobal(QPoint(X, Y));
+  // What the window system composed from the windows' flushed pictures.
+  const QImage shot = w->screen()->grabWindow(0, p.x(), p.y(), 1, 1).toImage();
+  if (shot.isNull()) return 0xFFFFFFFFu;
+  const QRgb c = shot.pixel(0, 0);
+  return static_cast<uint32_t>(qRed(c) | (qGreen(c) << 8) | (qBlue(c) << 16));
 }
 
 void PaintNow(TWinControl* Window) {

@@ -364,6 +364,82 @@ TEST(Paint, AWindowPaintsOnlyInsideTheClipIntoMemoryItDoesNotOwn) {
   EXPECT_EQ(frame[0], 0xFFFFFFu);
 }
 
+// A window-less control that fills itself and notes each paint's clip.
+struct TClipLog : public TGraphicControl {
+  TColor Fill = clRed;
+  std::vector<TRect> Clips;
+  using TGraphicControl::TGraphicControl;
+  void Paint() override {
+    Clips.push_back(Canvas()->ClipRect());
+    Canvas()->Brush()->SetColor(Fill);
+    Canvas()->FillRect(ClientRect());
+  }
+};
+
+TEST(Paint, AChangeRepaintsOnlyItsRectanglesAndAnAskedPaintOnlyCopies) {
+  auto* form = new TForm(Application);
+  form->SetBounds(0, 0, 300, 200);
+  struct TFaceLog : public TPanel {
+    std::vector<TRect> Clips;
+    using TPanel::TPanel;
+    void Paint() override {
+      Clips.push_back(Canvas()->ClipRect());
+      TPanel::Paint();
+    }
+  };
+  auto* panel = new TFaceLog(form);
+  panel->SetParent(form);
+  panel->SetBevelOuter(bvNone);
+  panel->SetColor(clWhite);
+  panel->SetBounds(10, 10, 200, 100);
+  auto add = [&](int L, int T, TColor C) {
+    auto* c = new TClipLog(form);
+    c->SetParent(panel);
+    c->SetBounds(L, T, 20, 20);
+    c->Fill = C;
+    return c;
+  };
+  TClipLog* a = add(10, 10, clRed);
+  TClipLog* b = add(100, 10, clBlue);
+  TClipLog* d = add(30, 60, clMaroon);
+  form->Show();
+  sim::Process(30);
+  auto reset = [&] {
+    panel->Clips.clear();
+    for (TClipLog* c : {a, b, d}) c->Clips.clear();
+  };
+
+  reset();
+  a->Fill = clLime;
+  a->Invalidate();
+  sim::Process(20);
+  EXPECT_EQ(a->Clips, (std::vector<TRect>{Rect(0, 0, 20, 20)}));
+  EXPECT_TRUE(b->Clips.empty());
+  EXPECT_EQ(panel->Clips, (std::vector<TRect>{Bounds(10, 10, 20, 20)}));
+  EXPECT_EQ(sim::ScreenPixel(panel, 20, 20), static_cast<uint32_t>(clLime));
+  EXPECT_EQ(sim::ScreenPixel(panel, 110, 20), static_cast<uint32_t>(clBlue));
+
+  // The window system asks for the whole panel again: the picture stands.
+  reset();
+  sim::PaintNow(panel);
+  EXPECT_TRUE(panel->Clips.empty());
+  EXPECT_TRUE(a->Clips.empty() && b->Clips.empty() && d->Clips.empty());
+  EXPECT_EQ(sim::ScreenPixel(panel, 20, 20), static_cast<uint32_t>(clLime));
+  EXPECT_EQ(sim::ScreenPixel(panel, 40, 70), static_cast<uint32_t>(clMaroon));
+
+  // A rectangle that overlaps a control invalidated whole: the control still
+  // paints once, with all of it inside the clip; the one far away not at all.
+  reset();
+  panel->InvalidateRect(Rect(20, 50, 45, 70));
+  d->Fill = clNavy;
+  d->Invalidate();
+  sim::Process(20);
+  EXPECT_EQ(d->Clips, (std::vector<TRect>{Rect(0, 0, 20, 20)}));
+  EXPECT_TRUE(b->Clips.empty());
+  EXPECT_EQ(sim::ScreenPixel(panel, 49, 79), static_cast<uint32_t>(clNavy));
+  delete form;
+}
+
 TEST(Paint, WhatReachesTheWindowSystemIsOpaque) {
   // Our pixels' fourth byte is 0 here; a compositor would read it as alpha.
   auto* form = new TForm(Application);

@@ -113,15 +113,9 @@ void FormWindow::TextChanged() { FWindow->setWindowTitle(QString::fromStdString(
 
 void FormWindow::FontChanged() { FWindow->setFont(ToQFont(*FForm->Font())); }
 
-void FormWindow::Invalidate(const TRect& R) {
-  FClient->MarkDirty();
-  UpdateRect(R);
-}
+void FormWindow::Invalidate(const TRect& R) { FClient->Invalidate(R); }
 
-void FormWindow::Flush() {
-  FClient->MarkDirty();
-  PaintNow();
-}
+void FormWindow::Flush() { FClient->PaintPending(); }
 
 void FormWindow::SetFocus() {
   FWindow->raise();

@@ -44,10 +44,6 @@ void ReportFirstPaint(QWidget* Top) {
 
 }  // namespace
 
-void MarkDirty(QWidget* W) {
-  if (auto* surface = dynamic_cast<SurfaceWidget*>(W)) surface->MarkDirty();
-}
-
 SurfaceWidget::SurfaceWidget(TWinControl* Control, QWidget* Parent) : QWidget(Parent), FControl(Control) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);
@@ -67,16 +63,73 @@ bool SurfaceWidget::PaintControl(TBitmap& Target, const TRect& Clip) {
   return !failed;
 }
 
+void SurfaceWidget::AddPending(const TRect& R) {
+  if (R.IsEmpty() || FStale) return;
+  TRect merged = R;
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (auto it = FPending.begin(); it != FPending.end(); ++it)
+      if (!IntersectRect(*it, merged).IsEmpty()) {
+        merged = UnionRect(merged, *it);
+        FPending.erase(it);
+        grew = true;
+        break;
+      }
+  }
+  FPending.push_back(merged);
+  // Many scattered changes: one rectangle around them all costs less to keep.
+  if (FPending.size() > 16) {
+    TRect all = FPending.front();
+    for (const TRect& r : FPending) all = UnionRect(all, r);
+    FPending.assign(1, all);
+  }
+}
+
+void SurfaceWidget::Invalidate(const TRect& R) {
+  ChangedOutsidePaint();
+  AddPending(R);
+  const QRect q(R.Left, R.Top, R.Width(), R.Height());
+  FUnshown += q;
+  update(q);
+}
+
+void SurfaceWidget::InvalidateAll() {
+  ChangedOutsidePaint();
+  FStale = true;
+  FPending.clear();
+  FUnshown = QRegion(rect());
+  update();
+}
+
+void SurfaceWidget::PaintPending() {
+  if (!FUnshown.isEmpty()) repaint(FUnshown);
+}
+
 void SurfaceWidget::Render() {
   const int w = width(), h = height();
   if (w <= 0 || h <= 0) return;
   if (FBacking.Width() != w || FBacking.Height() != h) {
     FBacking.SetSize(w, h);
-    FDirty = true;
+    FStale = true;
   }
-  if (!FDirty || FPaintFailed) return;
-  FDirty = false;
-  PaintControl(FBacking, Rect(0, 0, w, h));
+  if (FPaintFailed) return;
+  // Taken out first: what the control invalidates while it paints waits for the next paint.
+  std::vector<TRect> parts;
+  if (FStale)
+    parts.push_back(Rect(0, 0, w, h));
+  else
+    parts.swap(FPending);
+  FStale = false;
+  FPending.clear();
+  auto alive = FControl->WeakRef();
+  for (const TRect& r : parts) {
+    if (alive.expired()) return;
+    if (!PaintControl(FBacking, r)) {
+      // Whatever the failed paint left is redrawn whole after the next change.
+      FStale = true;
+      return;
+    }
+  }
 }
 
 bool SurfaceWidget::PaintDirect(QPainter& Painter, const QRegion& Region) {
@@ -125,27 +178,34 @@ bool SurfaceWidget::PaintDirect(QPainter& Painter, const QRegion& Region) {
 void SurfaceWidget::CopyBacking(QPainter& Painter, const QRegion& Region) {
   // The fourth byte of our pixels is no alpha, and a window system that
   // composes windows (Wayland) would take it for one: what reaches it is
-  // opaque. Our own bytes stay as they are.
-  const QRect bounds = Region.boundingRect().intersected(rect());
-  if (bounds.isEmpty()) return;
-  if (FOpaque.width() < bounds.width() || FOpaque.height() < bounds.height())
-    FOpaque = QImage(std::max(FOpaque.width(), bounds.width()), std::max(FOpaque.height(), bounds.height()),
-                     QImage::Format_RGB32);
-  for (int y = 0; y < bounds.height(); ++y) {
-    const uint32_t* src = FBacking.ScanLine(bounds.top() + y) + bounds.left();
-    auto* dst = reinterpret_cast<uint32_t*>(FOpaque.scanLine(y));
-    for (int x = 0; x < bounds.width(); ++x) dst[x] = src[x] | 0xFF000000u;
+  // opaque. Our own bytes stay as they are. Only the region goes, each of its
+  // rectangles on its own.
+  for (const QRect& part : Region) {
+    const QRect r = part.intersected(rect()).intersected(QRect(0, 0, FBacking.Width(), FBacking.Height()));
+    if (r.isEmpty()) continue;
+    if (FOpaque.width() < r.width() || FOpaque.height() < r.height())
+      FOpaque =
+          QImage(std::max(FOpaque.width(), r.width()), std::max(FOpaque.height(), r.height()), QImage::Format_RGB32);
+    for (int y = 0; y < r.height(); ++y) {
+      const uint32_t* src = FBacking.ScanLine(r.top() + y) + r.left();
+      auto* dst = reinterpret_cast<uint32_t*>(FOpaque.scanLine(y));
+      for (int x = 0; x < r.width(); ++x) dst[x] = src[x] | 0xFF000000u;
+    }
+    Painter.drawImage(r.topLeft(), FOpaque, QRect(0, 0, r.width(), r.height()));
   }
-  Painter.setClipRegion(Region);
-  Painter.drawImage(bounds.topLeft(), FOpaque, QRect(0, 0, bounds.width(), bounds.height()));
 }
 
 void SurfaceWidget::paintEvent(QPaintEvent* E) {
   const int w = width(), h = height();
   if (w <= 0 || h <= 0) return;
+  FUnshown -= E->region();
   auto alive = FControl->WeakRef();
   QPainter painter(this);
-  if (!FDirect || !PaintDirect(painter, E->region())) {
+  if (FDirect && PaintDirect(painter, E->region())) {
+    // The backing missed this paint: should it be needed again, all of it is redrawn.
+    FStale = true;
+    FPending.clear();
+  } else {
     Render();
     if (alive.expired()) return;
     CopyBacking(painter, E->region());
@@ -242,14 +302,8 @@ SurfaceWindow::SurfaceWindow(TWinControl* Control) : WidgetWindow(Control) {
 
 SurfaceWindow::~SurfaceWindow() { delete FWidget.data(); }
 
-void SurfaceWindow::Invalidate(const TRect& R) {
-  FWidget->MarkDirty();
-  UpdateRect(R);
-}
+void SurfaceWindow::Invalidate(const TRect& R) { FWidget->Invalidate(R); }
 
-void SurfaceWindow::Flush() {
-  FWidget->MarkDirty();
-  PaintNow();
-}
+void SurfaceWindow::Flush() { FWidget->PaintPending(); }
 
 }  // namespace vclqt

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <QWidget>
+#include <vector>
 
 #include "Graphics.h"
 #include "qt/WidgetWindow.h"
@@ -20,14 +21,15 @@ class SurfaceWidget : public QWidget {
   TWinControl* Control() const { return FControl; }
   // Has reached the screen at least once.
   bool Painted() const { return FPainted; }
-  // The control's picture changed: the next paint draws it anew. A paint the
+  // A rectangle of the control's picture changed: the next paint draws that
+  // part anew into the backing and copies it to the screen. A paint the
   // window system asks for without a change only copies the backing again.
   // A paint that failed is tried again only after such a change, not on the
   // repaint that the report of its failure causes.
-  void MarkDirty() {
-    FDirty = true;
-    if (!FInPaint) FPaintFailed = false;
-  }
+  void Invalidate(const TRect& R);
+  void InvalidateAll();
+  // Paints what has been invalidated and not yet shown, now.
+  void PaintPending();
   // Brings the backing bitmap up to date with the control.
   void Render();
   // A window's client surface may paint straight into the window's frame
@@ -55,15 +57,27 @@ class SurfaceWidget : public QWidget {
   // Copies the backing bitmap to the screen, made opaque on the way.
   void CopyBacking(QPainter& Painter, const QRegion& Region);
 
+  // Notes a changed rectangle of the backing. Overlapping rectangles merge,
+  // so that a control invalidated whole always paints with its whole
+  // rectangle inside one clip.
+  void AddPending(const TRect& R);
+  void ChangedOutsidePaint() {
+    if (!FInPaint) FPaintFailed = false;
+  }
+
   TWinControl* FControl;
   TBitmap FBacking;
+  // What the backing lacks: all of it, or these rectangles.
+  bool FStale = true;
+  std::vector<TRect> FPending;
+  // Invalidated on screen and not painted since.
+  QRegion FUnshown;
   QImage FOpaque;  // the part of the backing being copied, with an opaque alpha
   TControl* FCaptured = nullptr;
   std::weak_ptr<void> FCapturedAlive;
   bool FPaintFailed = false;
   bool FInPaint = false;  // the control is drawing; its own invalidations do not retry a failure
   bool FPainted = false;
-  bool FDirty = true;
   bool FDirect = false;
 };
 
@@ -79,8 +93,5 @@ class SurfaceWindow : public WidgetWindow<TControlWindow> {
  private:
   QPointer<SurfaceWidget> FWidget;
 };
-
-// Marks a surface widget's picture as changed (nothing for other widgets).
-void MarkDirty(QWidget* W);
 
 }  // namespace vclqt
