@@ -362,6 +362,28 @@ TEST(Paint, AWindowPaintsOnlyInsideTheClipIntoMemoryItDoesNotOwn) {
   view.SetSize(10, 10);                      // a resize owns its pixels again
   view.ScanLine(0)[0] = 0;
   EXPECT_EQ(frame[0], 0xFFFFFFu);
+
+  // A picture of a part of the window is that part of the whole picture,
+  // children cut where the part ends.
+  struct TFill : public TGraphicControl {
+    using TGraphicControl::TGraphicControl;
+    void Paint() override {
+      Canvas()->Brush()->SetColor(clNavy);
+      Canvas()->FillRect(ClientRect());
+      Canvas()->Pen()->SetColor(clRed);
+      Canvas()->Rectangle(0, 0, Width(), Height());
+    }
+  };
+  auto* fill = new TFill(&panel);
+  fill->SetParent(&panel);
+  fill->SetBounds(12, 4, 10, 8);
+  TBitmap whole, part;
+  whole.SetSize(40, 30);
+  panel.PaintWindow(whole);
+  part.SetSize(9, 6);
+  panel.PaintWindow(part, Rect(0, 0, 40, 30), Point(17, 7));
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 9; ++x) EXPECT_EQ(part.ScanLine(y)[x], whole.ScanLine(y + 7)[x + 17]) << x << "," << y;
 }
 
 // A window-less control that fills itself and notes each paint's clip.

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEngine>
+#include <utility>
 
 #include "Forms.h"
 #include "qt/Text.h"
@@ -42,7 +43,13 @@ void ReportFirstPaint(QWidget* Top) {
       Qt::QueuedConnection);
 }
 
+int gOffscreen = 0;
+
 }  // namespace
+
+OffscreenRender::OffscreenRender() { ++gOffscreen; }
+OffscreenRender::~OffscreenRender() { --gOffscreen; }
+bool OffscreenRender::Active() { return gOffscreen > 0; }
 
 SurfaceWidget::SurfaceWidget(TWinControl* Control, QWidget* Parent) : QWidget(Parent), FControl(Control) {
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -51,11 +58,11 @@ SurfaceWidget::SurfaceWidget(TWinControl* Control, QWidget* Parent) : QWidget(Pa
   setFocusPolicy(Qt::ClickFocus);
 }
 
-bool SurfaceWidget::PaintControl(TBitmap& Target, const TRect& Clip) {
+bool SurfaceWidget::PaintControl(TBitmap& Target, const TRect& Clip, const TPoint& Origin) {
   bool failed = true;
   FInPaint = true;
   GuardedCall([&] {
-    FControl->PaintWindow(Target, Clip);
+    FControl->PaintWindow(Target, Clip, Origin);
     failed = false;
   });
   FInPaint = false;
@@ -124,12 +131,21 @@ void SurfaceWidget::Render() {
   auto alive = FControl->WeakRef();
   for (const TRect& r : parts) {
     if (alive.expired()) return;
-    if (!PaintControl(FBacking, r)) {
+    if (!PaintControl(FBacking, r, TPoint{})) {
       // Whatever the failed paint left is redrawn whole after the next change.
       FStale = true;
       return;
     }
   }
+}
+
+const TBitmap* SurfaceWidget::WholePicture() const {
+  if (FDirect || FStale || !FPending.empty() || FPaintFailed || FBacking.Width() != width() ||
+      FBacking.Height() != height())
+    return nullptr;
+  for (QObject* o : children())
+    if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisibleTo(this)) return nullptr;
+  return &FBacking;
 }
 
 bool SurfaceWidget::PaintDirect(QPainter& Painter, const QRegion& Region) {
@@ -138,38 +154,41 @@ bool SurfaceWidget::PaintDirect(QPainter& Painter, const QRegion& Region) {
   if (!device || device->devType() != QInternal::Image) return false;
   auto* image = static_cast<QImage*>(device);
   const QTransform t = Painter.deviceTransform();
+  // Where this widget's top-left corner lies in the buffer (outside it when
+  // the buffer holds only a part of the widget).
   const int x = static_cast<int>(t.dx()), y = static_cast<int>(t.dy());
   // A 32-bit buffer in our byte order, without scaling, whose rows follow one another.
   const bool layout = image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32 ||
                       image->format() == QImage::Format_ARGB32_Premultiplied;
-  if (!layout || image->devicePixelRatio() != 1.0 || t.type() > QTransform::TxTranslate || x != 0 || y < 0 ||
-      width() != image->width() || image->bytesPerLine() != qsizetype{4} * image->width() ||
-      y + height() > image->height())
+  if (!layout || image->devicePixelRatio() != 1.0 || t.type() > QTransform::TxTranslate ||
+      image->bytesPerLine() != qsizetype{4} * image->width())
     return false;
+  const QRect inBuffer = rect().intersected(QRect(-x, -y, image->width(), image->height()));
   // constBits: the frame buffer must not be detached into a copy.
-  auto* row = reinterpret_cast<uint32_t*>(
-      const_cast<uchar*>(image->constBits() + static_cast<qsizetype>(y) * image->bytesPerLine()));
+  auto* pixels = reinterpret_cast<uint32_t*>(const_cast<uchar*>(image->constBits()));
   TBitmap view;
-  view.AttachPixels(row, width(), height());
+  view.AttachPixels(pixels, image->width(), image->height());
+  const TPoint origin{-x, -y};
   auto alive = FControl->WeakRef();
   // Only inside the region: outside it lie child windows Qt will not paint again.
-  for (const QRect& r : Region) {
+  for (const QRect& part : Region) {
     if (alive.expired()) return true;
+    const QRect r = part.intersected(inBuffer);
+    if (r.isEmpty()) continue;
     const TRect clip = Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
     // After a failure the face alone stands in until the control changes.
-    if (FPaintFailed || !PaintControl(view, clip)) {
+    if (FPaintFailed || !PaintControl(view, clip, origin)) {
       if (alive.expired()) return true;
-      view.Canvas()->SetOrigin(0, 0);
+      view.Canvas()->SetOrigin(x, y);
       view.Canvas()->SetClipRect(clip);
       view.Canvas()->Brush()->SetStyle(bsSolid);
       view.Canvas()->Brush()->SetColor(FControl->Color());
       view.Canvas()->FillRect(clip);
     }
     // Our fourth byte is no alpha; the frame buffer's may be: make it opaque.
-    const QRect c = r.intersected(rect());
-    for (int yy = c.top(); yy <= c.bottom(); ++yy) {
-      uint32_t* p = row + static_cast<size_t>(yy) * width();
-      for (int xx = c.left(); xx <= c.right(); ++xx) p[xx] |= 0xFF000000u;
+    for (int yy = r.top(); yy <= r.bottom(); ++yy) {
+      uint32_t* p = pixels + static_cast<size_t>(yy + y) * image->width() + x;
+      for (int xx = r.left(); xx <= r.right(); ++xx) p[xx] |= 0xFF000000u;
     }
   }
   return true;
@@ -198,7 +217,8 @@ void SurfaceWidget::CopyBacking(QPainter& Painter, const QRegion& Region) {
 void SurfaceWidget::paintEvent(QPaintEvent* E) {
   const int w = width(), h = height();
   if (w <= 0 || h <= 0) return;
-  FUnshown -= E->region();
+  const bool offscreen = OffscreenRender::Active();
+  if (!offscreen) FUnshown -= E->region();
   auto alive = FControl->WeakRef();
   QPainter painter(this);
   if (FDirect && PaintDirect(painter, E->region())) {
@@ -212,9 +232,11 @@ void SurfaceWidget::paintEvent(QPaintEvent* E) {
   }
   if (alive.expired()) return;
   painter.end();
-  if (!FPainted) {
+  if (!FPainted && !offscreen) {
     FPainted = true;
     if (Application && Application->OnFirstPaint()) ReportFirstPaint(window());
+    // After the flush to the screen that follows this paint.
+    if (FOnFirstShown) QMetaObject::invokeMethod(this, std::exchange(FOnFirstShown, nullptr), Qt::QueuedConnection);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 #include "Graphics.h"
@@ -32,10 +33,15 @@ class SurfaceWidget : public QWidget {
   void PaintPending();
   // Brings the backing bitmap up to date with the control.
   void Render();
+  // The backing bitmap when it is up to date and is all the widget shows
+  // (no child widgets on it); otherwise null.
+  const TBitmap* WholePicture() const;
   // A window's client surface may paint straight into the window's frame
   // buffer instead of a backing bitmap of its own.
   void SetDirect(bool Value) { FDirect = Value; }
   bool Direct() const { return FDirect; }
+  // Runs once, from the event loop, after the first paint that reached the screen.
+  void SetOnFirstShown(std::function<void()> Call) { FOnFirstShown = std::move(Call); }
 
  protected:
   void paintEvent(QPaintEvent* E) override;
@@ -49,10 +55,12 @@ class SurfaceWidget : public QWidget {
 
  private:
   TControl* Target(const QPoint& P) const;
-  // Runs the control's paint for one rectangle under the guard; false when it threw.
-  bool PaintControl(TBitmap& Target, const TRect& Clip);
-  // Paints the region straight into the painter's frame buffer; false when
-  // that buffer is not one the canvas can draw on.
+  // Runs the control's paint for one rectangle under the guard into a bitmap
+  // that holds the client area from Origin on; false when it threw.
+  bool PaintControl(TBitmap& Target, const TRect& Clip, const TPoint& Origin);
+  // Paints the region straight into the painter's frame buffer (the window's,
+  // or a picture of a part of it); false when that buffer is not one the
+  // canvas can draw on.
   bool PaintDirect(QPainter& Painter, const QRegion& Region);
   // Copies the backing bitmap to the screen, made opaque on the way.
   void CopyBacking(QPainter& Painter, const QRegion& Region);
@@ -79,6 +87,18 @@ class SurfaceWidget : public QWidget {
   bool FInPaint = false;  // the control is drawing; its own invalidations do not retry a failure
   bool FPainted = false;
   bool FDirect = false;
+  std::function<void()> FOnFirstShown;
+};
+
+// While one lives, surfaces paint into a picture that does not reach the
+// screen (a window drawn before it is mapped): they count nothing as shown.
+class OffscreenRender {
+ public:
+  OffscreenRender();
+  ~OffscreenRender();
+  OffscreenRender(const OffscreenRender&) = delete;
+  OffscreenRender& operator=(const OffscreenRender&) = delete;
+  static bool Active();
 };
 
 // The window of a windowed control that the layer draws itself.
