@@ -429,16 +429,19 @@ void FormWindow::PrepareFirstFrame() {
       OffscreenRender offscreen;
       picture = FWindow->grab(QRect(p.R.Left, p.R.Top, p.R.Width(), p.R.Height())).toImage();
     }
-    if (alive.expired()) return;
+    if (alive.expired() || !FFirstFrame) return;
     FFirstFrame->Add(at, picture);
   }
   if (FFirstFrame->Empty()) {
     FFirstFrame.reset();
     return;
   }
-  FClient->SetOnFirstShown([this, window = QPointer<FormFrame>(FWindow)] {
+  FClient->AfterNextPaint([this, window = QPointer<FormFrame>(FWindow)] {
     if (window) ReleaseFirstFrame();
   });
+  // Should no paint come (a window the manager never maps), the pictures
+  // still go; their pixels stay where nothing has painted.
+  QTimer::singleShot(1000, FWindow, [this] { ReleaseFirstFrame(); });
 }
 
 void FormWindow::ReleaseFirstFrame() {
@@ -447,7 +450,10 @@ void FormWindow::ReleaseFirstFrame() {
   FFirstFrame.reset();
 }
 
-void FormWindow::Hide() { FWindow->hide(); }
+void FormWindow::Hide() {
+  ReleaseFirstFrame();
+  FWindow->hide();
+}
 
 void FormWindow::Activate() {
   FWindow->raise();

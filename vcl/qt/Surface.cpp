@@ -232,11 +232,12 @@ void SurfaceWidget::paintEvent(QPaintEvent* E) {
   }
   if (alive.expired()) return;
   painter.end();
-  if (!FPainted && !offscreen) {
+  if (offscreen) return;
+  // After the flush to the screen that follows this paint.
+  if (FAfterPaint) QMetaObject::invokeMethod(this, std::exchange(FAfterPaint, nullptr), Qt::QueuedConnection);
+  if (!FPainted) {
     FPainted = true;
     if (Application && Application->OnFirstPaint()) ReportFirstPaint(window());
-    // After the flush to the screen that follows this paint.
-    if (FOnFirstShown) QMetaObject::invokeMethod(this, std::exchange(FOnFirstShown, nullptr), Qt::QueuedConnection);
   }
 }
 

@@ -40,8 +40,8 @@ class SurfaceWidget : public QWidget {
   // buffer instead of a backing bitmap of its own.
   void SetDirect(bool Value) { FDirect = Value; }
   bool Direct() const { return FDirect; }
-  // Runs once, from the event loop, after the first paint that reached the screen.
-  void SetOnFirstShown(std::function<void()> Call) { FOnFirstShown = std::move(Call); }
+  // Runs once, from the event loop, after the next paint that reaches the screen.
+  void AfterNextPaint(std::function<void()> Call) { FAfterPaint = std::move(Call); }
 
  protected:
   void paintEvent(QPaintEvent* E) override;
@@ -87,7 +87,7 @@ class SurfaceWidget : public QWidget {
   bool FInPaint = false;  // the control is drawing; its own invalidations do not retry a failure
   bool FPainted = false;
   bool FDirect = false;
-  std::function<void()> FOnFirstShown;
+  std::function<void()> FAfterPaint;
 };
 
 // While one lives, surfaces paint into a picture that does not reach the
