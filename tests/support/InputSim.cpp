@@ -37,6 +37,8 @@ namespace sim {
 namespace {
 QWidget* Surface(TWinControl* Window) { return vclqt::ClientWidget(Window); }
 QWidget* FocusTarget(TWinControl* Window) {
+  // An open pop-up (a combo box's list) takes the keys first, as Qt routes them.
+  if (QWidget* popup = QApplication::activePopupWidget()) return popup->focusWidget() ? popup->focusWidget() : popup;
   QWidget* w = QApplication::focusWidget();
   return w ? w : Surface(Window);
 }
