@@ -151,7 +151,8 @@ TEST_F(Keyboard, EscapeInAnOpenListClosesTheListOnlyAndEnterInItPressesNoButton)
   sim::Key(Form, "Down");
   sim::KeyEnter(Form);
   EXPECT_EQ(Form->IRQBox->Text(), "IRQ2");
-  EXPECT_EQ(done + next, 0) << done << next << " focus in box " << sim::HasFocus(Form->IRQBox) << " active " << irq->ActiveControl()->Name();
+  EXPECT_EQ(done + next, 0) << done << next << " focus in box " << sim::HasFocus(Form->IRQBox) << " active "
+                            << irq->ActiveControl()->Name();
   EXPECT_TRUE(irq->Visible());
 }
 
@@ -161,8 +162,7 @@ TEST_F(Keyboard, TabAndShiftTabGoRoundThePopupAndComingBackEntersThePanelAfresh)
   sim::Key(Form, "Down");
   ASSERT_EQ(Form->IRQBox->Text(), "IRQ2");
   const std::vector<TWinControl*> ring = {Form->IRQBox, Child<TWinControl>(irq, "PreviousButton"),
-                                          Child<TWinControl>(irq, "NextButton"),
-                                          Child<TWinControl>(irq, "DoneButton"),
+                                          Child<TWinControl>(irq, "NextButton"), Child<TWinControl>(irq, "DoneButton"),
                                           Child<TWinControl>(irq, "StatusMemo")};
   std::vector<TWinControl*> forward, backward;
   for (size_t i = 0; i < ring.size(); ++i) {
