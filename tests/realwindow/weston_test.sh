@@ -13,7 +13,11 @@ set -uo pipefail
 
 settings=$1 finder=$2 outdir=$3 looks_tool=$4
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+  echo "FAIL: $*" >&2
+  [[ -n ${log:-} && -f $log ]] && cp "$log" "$outdir/" 2>/dev/null
+  exit 1
+}
 for tool in weston weston-screenshooter convert Xvfb xdotool import; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
@@ -36,7 +40,7 @@ trap 'exit 1' INT TERM
 export XDG_RUNTIME_DIR=$work
 socket=settings-test-$$
 weston --backend=headless-backend.so --use-pixman --socket="$socket" --width=1280 --height=1024 --debug \
-  --no-config >"$work/weston.log" 2>&1 &
+  --no-config --idle-time=0 >"$work/weston.log" 2>&1 &
 weston_pid=$!
 for _ in $(seq 100); do
   [[ -S $work/$socket ]] && break
@@ -51,32 +55,15 @@ log=$work/settings.log
 QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "$settings" >"$log" 2>&1 &
 app_pid=$!
 
-# The board picture, and the screen flattened onto magenta: a see-through
-# pixel cannot match the picture, which has none of that colour.
 # What the board first shows: the picture with every circle in its plain look.
 mkdir -p "$work/looks"
 QT_QPA_PLATFORM=offscreen "$looks_tool" "$work/looks" >"$work/looks.log" 2>&1 ||
   fail "circle look helper failed: $(cat "$work/looks.log")"
 convert "$work/looks/board.png" -depth 8 "$work/board.ppm"
-shot=$outdir/weston.png
-result=''
-for _ in $(seq 30); do
-  sleep 0.3
-  kill -0 "$app_pid" 2>/dev/null || fail "program ended early; output: $(tail -n 40 "$log")"
-  rm -f "$work"/wayland-screenshot-*.png
-  (cd "$work" && weston-screenshooter >/dev/null 2>&1) || continue
-  raw=$(ls "$work"/wayland-screenshot-*.png 2>/dev/null | head -n1)
-  [[ -n $raw ]] || continue
-  cp "$raw" "$shot"
-  convert "$raw" -background magenta -flatten -depth 8 "$work/screen.ppm" || continue
-  if result=$("$finder" "$work/screen.ppm" "$work/board.ppm"); then
-    echo "PASS: card picture opaque and whole at $result of the Weston screen (screenshot: $shot)"
-    break
-  fi
-  result="not found: $result"
-done
-[[ $result != not* && -n $result ]] ||
-  fail "card picture not found on the Weston screen: $result (screenshot: $shot); program output: $(tail -n 40 "$log")"
+# The options set on the way change the switches and jumpers on the left
+# of the card; the picture is looked for from column $card_cut on.
+card_cut=200
+convert "$work/looks/board.png" -crop "+$card_cut+0" +repage -depth 8 "$work/board-right.ppm"
 
 # Whether the window titled $1 is up now.
 mapped() {
@@ -94,6 +81,29 @@ wait_mapped() {
     sleep 0.1
   done
   return 1
+}
+# Finds the card picture on the screen, opaque, within 9 s:
+# sets pic_x and pic_y. The screen is flattened onto magenta, so a see-through
+# pixel cannot match the picture, which has none of that colour.
+find_card() {
+  local raw result='' _
+  shot=$outdir/weston.png
+  for _ in $(seq 30); do
+    sleep 0.3
+    kill -0 "$app_pid" 2>/dev/null || fail "program ended early; output: $(tail -n 40 "$log")"
+    rm -f "$work"/wayland-screenshot-*.png
+    (cd "$work" && weston-screenshooter >/dev/null 2>&1) || continue
+    raw=$(ls "$work"/wayland-screenshot-*.png 2>/dev/null | head -n1)
+    [[ -n $raw ]] || continue
+    cp "$raw" "$shot"
+    convert "$raw" -background magenta -flatten -depth 8 "$work/screen.ppm" || continue
+    if result=$("$finder" "$work/screen.ppm" "$work/board-right.ppm"); then
+      read -r pic_x pic_y <<<"$result"
+      pic_x=$((pic_x - card_cut))
+      return 0
+    fi
+  done
+  fail "card picture not found on the Weston screen: $result (screenshot: $shot); program output: $(tail -n 40 "$log")"
 }
 help_title='Instructions for Settings utility'
 # No seat, so no keyboard focus and no activation: the help window comes all the same.
@@ -117,7 +127,7 @@ done
 export DISPLAY=:$(head -n1 "$work/display")
 socket=settings-test-x11-$$
 weston --backend=x11-backend.so --use-pixman --socket="$socket" --width=$screen_w --height=$screen_h --debug \
-  --no-config >"$work/weston-x11.log" 2>&1 &
+  --no-config --idle-time=0 >"$work/weston-x11.log" 2>&1 &
 weston_pid=$!
 for _ in $(seq 100); do
   [[ -S $work/$socket ]] && break
@@ -129,6 +139,25 @@ export WAYLAND_DISPLAY=$socket
 # Weston's output fills the X screen from 0,0: X coordinates are Weston's.
 # Without a window manager the keys go to the X window under the pointer.
 park() { xdotool mousemove $((screen_w - 2)) $((screen_h - 2)); }
+# Waits up to 4 s for a window of the program to hold the keyboard (Weston
+# hands it back a while after a window closes).
+wait_focus() {
+  local i
+  for i in $(seq 40); do
+    tac "$log" | grep -m1 -E 'wl_keyboard@[0-9]+\.(enter|leave)\(' | grep -q '\.enter(' && return 0
+    sleep 0.1
+  done
+  fail "no window of the program holds the keyboard"
+}
+# Alt+key held down until the menu is open: Weston grants a menu's popup grab
+# only for the latest input event, which a quick release would replace.
+alt_key() {
+  wait_focus
+  xdotool keydown alt keydown "$1"
+  sleep 0.4
+  xdotool keyup "$1" keyup alt
+  sleep 0.2
+}
 park
 log=$work/settings-x11.log
 QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "$settings" >"$log" 2>&1 &
@@ -140,27 +169,26 @@ sleep 0.5
 xdotool key Return
 wait_mapped "$help_title" 0 || fail "Enter left the help window up"
 wait_mapped 'Base Address' 1 || fail "Enter in the help window opened no 'Base Address' window"
-sleep 0.3
+wait_focus
 xdotool key Escape
 wait_mapped 'Base Address' 0 || fail "Escape left the tour's 'Base Address' window up"
 echo "PASS: Enter in the help window started the tour; Escape closed its popup"
 
 # Keyboard: Alt+S opens the Settings menu, Down and Enter its second entry.
 sleep 0.3
-xdotool key alt+s
-sleep 0.4
+alt_key s
 xdotool key Down Return
 wait_mapped 'IRQ Level' 1 || fail "Settings > IRQ Level from the keys opened no 'IRQ Level' window"
-sleep 0.3
+wait_focus
 xdotool key Escape
 wait_mapped 'IRQ Level' 0 || fail "Escape left the 'IRQ Level' window up"
 echo "PASS: Alt+S, Down, Enter opened 'IRQ Level'; Escape closed it"
 
-# Pointer: find the card on the screen, then onto the interrupt circle.
-import -window root "$work/x11.png" 2>/dev/null || fail "no screenshot of the X screen"
-convert "$work/x11.png" -depth 8 "$work/x11.ppm"
-at=$("$finder" "$work/x11.ppm" "$work/board.ppm") || fail "card picture not found on Weston (X11): $at"
-read -r pic_x pic_y <<<"$at"
+# Nothing over the board now: the card picture is on the screen, opaque.
+find_card
+echo "PASS: card picture opaque at $pic_x,$pic_y of the Weston screen (screenshot: $shot)"
+
+# Pointer: onto the interrupt circle.
 mapfile -t circles <"$work/looks/circles.txt"
 centre=''
 for c in "${circles[@]}"; do
@@ -178,15 +206,14 @@ xdotool mousemove "$((pic_x + 150))" "$((pic_y + 100))"
 sleep 0.8
 mapped 'IRQ Level' || fail "the 'IRQ Level' window clicked to stay went away with the pointer"
 park
-sleep 0.3
+wait_focus
 xdotool key Escape
 wait_mapped 'IRQ Level' 0 || fail "Escape left the pinned 'IRQ Level' window up"
 echo "PASS: the pointer opened 'IRQ Level', a click pinned it, Escape closed it"
 
 # File > Exit from the keys ends the program with code 0.
 sleep 0.3
-xdotool key alt+f
-sleep 0.4
+alt_key f
 xdotool key Return
 for _ in $(seq 50); do
   kill -0 "$app_pid" 2>/dev/null || break
