@@ -33,7 +33,7 @@ shoot() {  # RATIO OUT
   echo "Xft.dpi: $dpi" | xrdb -merge
   xdotool mousemove $((w - 1)) $((h - 1))
   mkdir -p -m 700 "$work/runtime"
-  XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb "$settings" >"$work/settings.log" 2>&1 &
+  XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$ratio "$settings" >"$work/settings.log" 2>&1 &
   app_pid=$!
   local help=''
   for _ in $(seq 100); do
@@ -55,8 +55,8 @@ shoot() {  # RATIO OUT
 
 shoot 1 "$build/screenshot-ratio1.png" || exit 1
 shoot 2 "$build/screenshot-ratio2.png" || exit 1
-# A detail around the first circles and the popup, at the same logical place.
-convert "$build/screenshot-ratio1.png" -crop 420x300+420+250 +repage -filter point -resize 200% "$work/a.png"
-convert "$build/screenshot-ratio2.png" -crop 840x600+840+500 +repage "$work/b.png"
+# A detail around the popup and the circles beside it, at the same logical place.
+convert "$build/screenshot-ratio1.png" -crop 320x330+250+295 +repage -filter point -resize 200% "$work/a.png"
+convert "$build/screenshot-ratio2.png" -crop 640x660+500+590 +repage "$work/b.png"
 convert "$work/a.png" "$work/b.png" +append "$build/screenshot-ratios.png"
 echo "$build/screenshot-ratio1.png $build/screenshot-ratio2.png $build/screenshot-ratios.png"

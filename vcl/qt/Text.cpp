@@ -86,7 +86,10 @@ QFont ToQFont(const TFont& Font) {
   // The free MS Sans Serif face holds a single bitmap strike, the 8-point one
   // (em 11, cell 13); it cannot grow, so other sizes take a scalable stand-in.
   const bool strike = family == MsSansSerifFamily() && !family.isEmpty();
-  const bool strikeSize = h == 0 || (h <= -10 && h >= -12) || (h >= 12 && h <= 14);
+  // On a dense screen the widgets would show the strike's small glyphs spread
+  // over doubled advances: they take the stand-in at every size.
+  const bool dense = qGuiApp && qGuiApp->devicePixelRatio() > 1.0;
+  const bool strikeSize = !dense && (h == 0 || (h <= -10 && h >= -12) || (h >= 12 && h <= 14));
   if (strike && !strikeSize) family = QStringLiteral("Liberation Sans");
   f.setFamilies({family, QStringLiteral("DejaVu Sans")});
   // Text must look the same on every screen: no subpixel colour fringes, and
