@@ -271,21 +271,37 @@ void TBitmap::SetHeight(int Value) { SetSize(FWidth, Value); }
 void TBitmap::SetSize(int W, int H) {
   W = std::max(0, W);
   H = std::max(0, H);
-  if (W == FWidth && H == FHeight) return;
-  if (static_cast<int64_t>(W) * H > kMaxBitmapPixels) throw EOutOfResources("Out of system resources");
-  TPixelVector pixels(static_cast<size_t>(W) * H, kWhitePixel);
-  int cw = std::min(W, FWidth), ch = std::min(H, FHeight);
+  const int64_t dw = static_cast<int64_t>(W) * FScale, dh = static_cast<int64_t>(H) * FScale;
+  if (W == FLogicalWidth && H == FLogicalHeight && dw == FWidth && dh == FHeight) return;
+  if (dw > kMaxBitmapPixels || dh > kMaxBitmapPixels || dw * dh > kMaxBitmapPixels)
+    throw EOutOfResources("Out of system resources");
+  const int DW = static_cast<int>(dw), DH = static_cast<int>(dh);
+  TPixelVector pixels(static_cast<size_t>(DW) * DH, kWhitePixel);
+  int cw = std::min(DW, FWidth), ch = std::min(DH, FHeight);
   for (int y = 0; cw > 0 && y < ch; ++y)
-    std::memcpy(&pixels[static_cast<size_t>(y) * W], &FData[static_cast<size_t>(y) * FWidth], cw * sizeof(uint32_t));
+    std::memcpy(&pixels[static_cast<size_t>(y) * DW], &FData[static_cast<size_t>(y) * FWidth], cw * sizeof(uint32_t));
   FPixels.swap(pixels);
   FData = FPixels.data();
-  FWidth = W;
-  FHeight = H;
+  FWidth = DW;
+  FHeight = DH;
+  FLogicalWidth = W;
+  FLogicalHeight = H;
   Changed();
 }
 
-void TBitmap::AttachPixels(uint32_t* Data, int W, int H) {
-  if (!Data || W <= 0 || H <= 0) {
+void TBitmap::SetScale(int Value) {
+  Value = std::clamp(Value, 1, 8);
+  if (Value == FScale) return;
+  const int w = FLogicalWidth, h = FLogicalHeight;
+  // Old pixels mean nothing at the new density.
+  Assign(nullptr);
+  FScale = Value;
+  SetSize(w, h);
+}
+
+void TBitmap::AttachPixels(uint32_t* Data, int W, int H, int Scale) {
+  Scale = std::clamp(Scale, 1, 8);
+  if (!Data || W < Scale || H < Scale) {
     Assign(nullptr);
     return;
   }
@@ -293,6 +309,10 @@ void TBitmap::AttachPixels(uint32_t* Data, int W, int H) {
   FData = Data;
   FWidth = W;
   FHeight = H;
+  FScale = Scale;
+  // A ragged edge of device pixels beyond the last whole logical pixel stays unused.
+  FLogicalWidth = W / Scale;
+  FLogicalHeight = H / Scale;
   Changed();
 }
 
@@ -376,8 +396,9 @@ void TBitmap::LoadFromBytes(const uint8_t* Data, size_t Size) {
   }
   FPixels.swap(pixels);
   FData = FPixels.data();
-  FWidth = width;
-  FHeight = rows;
+  FWidth = FLogicalWidth = width;
+  FHeight = FLogicalHeight = rows;
+  FScale = 1;  // a picture file is 96-dpi
   FPixelFormat = bitCount == 24 ? pf24bit : pf32bit;
   Changed();
 }
@@ -414,7 +435,7 @@ void TBitmap::Draw(TCanvas& ACanvas, const TRect& Dest) const {
   if (Empty()) return;
   // A transparent bitmap takes its bottom-left pixel's colour as the see-through one.
   uint32_t key = FData[static_cast<size_t>(FHeight - 1) * FWidth];
-  ACanvas.BlitFrom(Dest, *this, TRect{0, 0, FWidth, FHeight}, Transparent(), key);
+  ACanvas.BlitFrom(Dest, *this, TRect{0, 0, FLogicalWidth, FLogicalHeight}, Transparent(), key);
 }
 
 void TBitmap::Assign(const TPersistent* Source) {
@@ -422,7 +443,7 @@ void TBitmap::Assign(const TPersistent* Source) {
   if (!Source) {
     FPixels.clear();
     FData = nullptr;
-    FWidth = FHeight = 0;
+    FWidth = FHeight = FLogicalWidth = FLogicalHeight = 0;
     Changed();
     return;
   }
@@ -431,6 +452,9 @@ void TBitmap::Assign(const TPersistent* Source) {
     FData = FPixels.data();
     FWidth = b->FWidth;
     FHeight = b->FHeight;
+    FLogicalWidth = b->FLogicalWidth;
+    FLogicalHeight = b->FLogicalHeight;
+    FScale = b->FScale;
     FPixelFormat = b->FPixelFormat;
     if (Transparent() != b->Transparent()) TGraphic::SetTransparent(b->Transparent());
     Changed();
@@ -447,6 +471,46 @@ void TBitmap::Assign(const TPersistent* Source) {
     }
   }
   TPersistent::Assign(Source);
+}
+
+void SmoothStretch(const TBitmap& Src, TBitmap& Dest) {
+  const int sw = Src.DeviceWidth(), sh = Src.DeviceHeight();
+  const int dw = Dest.DeviceWidth(), dh = Dest.DeviceHeight();
+  if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
+  // Each target pixel's centre mapped into the source, weights in 1/256.
+  struct TTap {
+    int A, B, W;  // neighbours and the weight of B
+  };
+  auto taps = [](int From, int To) {
+    std::vector<TTap> t(static_cast<size_t>(To));
+    for (int i = 0; i < To; ++i) {
+      const double pos = (i + 0.5) * From / To - 0.5;
+      const double c = std::clamp(pos, 0.0, static_cast<double>(From - 1));
+      const int a = static_cast<int>(std::floor(c));
+      const int b = std::min(a + 1, From - 1);
+      t[static_cast<size_t>(i)] = {a, b, static_cast<int>(std::lround((c - a) * 256))};
+    }
+    return t;
+  };
+  const std::vector<TTap> xs = taps(sw, dw), ys = taps(sh, dh);
+  auto mix = [](uint32_t P, uint32_t Q, int W) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+      const int p = static_cast<int>((P >> shift) & 0xFF), q = static_cast<int>((Q >> shift) & 0xFF);
+      out |= static_cast<uint32_t>((p * (256 - W) + q * W + 128) >> 8) << shift;
+    }
+    return out;
+  };
+  for (int y = 0; y < dh; ++y) {
+    const TTap ty = ys[static_cast<size_t>(y)];
+    const uint32_t* r0 = Src.ScanLine(ty.A);
+    const uint32_t* r1 = Src.ScanLine(ty.B);
+    uint32_t* out = Dest.ScanLine(y);
+    for (int x = 0; x < dw; ++x) {
+      const TTap tx = xs[static_cast<size_t>(x)];
+      out[x] = mix(mix(r0[tx.A], r0[tx.B], tx.W), mix(r1[tx.A], r1[tx.B], tx.W), ty.W);
+    }
+  }
 }
 
 // ---------------------------------------------------------------- TPicture
@@ -521,21 +585,32 @@ void TPicture::Assign(const TPersistent* Source) {
 struct TCanvas::TTextCache {
   std::string Name;
   int Height = 0;
+  int Scale = 1;
   TFontStyles Style;
   // Weak: the window system owns its faces and lets them go when it stops,
   // even while a canvas still lives.
   std::weak_ptr<const TTextFace> Entry;
   std::vector<uint8_t> SavedX;  // the fourth pixel bytes under a text, which the face may overwrite
 
-  std::shared_ptr<const TTextFace> For(const TFont& F) {
+  // The face for F at S device pixels per logical one.
+  std::shared_ptr<const TTextFace> For(const TFont& F, int S) {
     std::shared_ptr<const TTextFace> e = Entry.lock();
-    if (!e || F.Height() != Height || !(F.Style() == Style) || F.Name() != Name) {
+    if (!e || F.Height() != Height || S != Scale || !(F.Style() == Style) || F.Name() != Name) {
       TWindowSystem& system = WindowSystem();
       if (!system.Started()) throw EInvalidOperation("Text needs the application to be initialised");
-      e = system.TextFace(F);
+      if (S == 1) {
+        e = system.TextFace(F);
+      } else {
+        // The same font asked for at the device's pixel size; 0 means the default 11.
+        TFont dense;
+        dense.Assign(&F);
+        dense.SetHeight((F.Height() != 0 ? F.Height() : -11) * S);
+        e = system.TextFace(dense);
+      }
       Entry = e;
       Name = F.Name();
       Height = F.Height();
+      Scale = S;
       Style = F.Style();
     }
     return e;
@@ -552,17 +627,45 @@ void TCanvas::SetClipRect(const TRect& R) {
   FHasClip = true;
 }
 
+namespace {
+
+// A logical coordinate in device pixels, kept inside int: whatever lies that
+// far out is off every bitmap anyway.
+int DeviceCoord(int64_t Logical, int Scale) {
+  const int64_t d = Logical * Scale;
+  constexpr int64_t kFar = int64_t{1} << 30;
+  if (Scale == 1) return static_cast<int>(Logical);
+  return static_cast<int>(std::clamp(d, -kFar, kFar));
+}
+
+}  // namespace
+
+TRect TCanvas::ToDevice(int64_t L, int64_t T, int64_t R, int64_t B) const {
+  const int s = Scale();
+  return TRect{DeviceCoord(L + FOrigin.X, s), DeviceCoord(T + FOrigin.Y, s), DeviceCoord(R + FOrigin.X, s),
+               DeviceCoord(B + FOrigin.Y, s)};
+}
+
 TRect TCanvas::DeviceClip() const {
   if (!FTarget) return TRect{};
   TRect r{0, 0, FTarget->FWidth, FTarget->FHeight};
-  if (FHasClip)
-    r = IntersectRect(
-        r, TRect{FClip.Left + FOrigin.X, FClip.Top + FOrigin.Y, FClip.Right + FOrigin.X, FClip.Bottom + FOrigin.Y});
+  if (FHasClip) {
+    if (Scale() == 1)
+      r = IntersectRect(
+          r, TRect{FClip.Left + FOrigin.X, FClip.Top + FOrigin.Y, FClip.Right + FOrigin.X, FClip.Bottom + FOrigin.Y});
+    else
+      r = IntersectRect(r, ToDevice(FClip.Left, FClip.Top, FClip.Right, FClip.Bottom));
+  }
   return r.IsEmpty() ? TRect{} : r;
 }
 
 TRect TCanvas::ClipRect() const {
-  TRect r = DeviceClip();
+  if (!FTarget) return TRect{};
+  // In logical pixels, against the bitmap's logical size.
+  TRect r{0, 0, FTarget->FLogicalWidth, FTarget->FLogicalHeight};
+  if (FHasClip)
+    r = IntersectRect(
+        r, TRect{FClip.Left + FOrigin.X, FClip.Top + FOrigin.Y, FClip.Right + FOrigin.X, FClip.Bottom + FOrigin.Y});
   if (r.IsEmpty()) return TRect{};
   return TRect{r.Left - FOrigin.X, r.Top - FOrigin.Y, r.Right - FOrigin.X, r.Bottom - FOrigin.Y};
 }
@@ -607,9 +710,11 @@ void TCanvas::BrushSpan(int Y, int X0, int X1, const TRect& Clip) {
     std::fill(row + X0, row + X1 + 1, px);
     return;
   }
-  // Hatches are drawn transparently: only the lines are painted.
+  // Hatches are drawn transparently: only the lines are painted. On a dense
+  // bitmap they keep their logical spacing and grow as thick as a pen.
+  const int k = FTarget->FScale;
   for (int x = X0; x <= X1; ++x)
-    if (HatchHit(s, x, Y)) row[x] = px;
+    if (HatchHit(s, x / k, Y / k)) row[x] = px;
 }
 
 void TCanvas::BrushDeviceRect(const TRect& R, const TRect& Clip) {
@@ -663,13 +768,15 @@ void TCanvas::DrawShape(int L, int T, int W, int H, int CornerW, int CornerH, bo
   const TRect clip = DeviceClip();
   if (clip.IsEmpty()) return;
   const bool pen = FPen.Style() != psClear;
+  const int s = FTarget->FScale;
   if (!pen) {
-    // Without an outline the fill stops one pixel short of the right and bottom edges.
-    --W;
-    --H;
+    // Without an outline the fill stops one (logical) pixel short of the
+    // right and bottom edges.
+    W -= s;
+    H -= s;
   }
   if (W <= 0 || H <= 0) return;
-  const int k = pen ? std::max(1, FPen.Width()) : 0;
+  const int k = pen ? std::max(1, FPen.Width()) * s : 0;
   const int64_t y0 = std::max<int64_t>(0, static_cast<int64_t>(clip.Top) - T - k);
   const int64_t y1 = std::min<int64_t>(H, static_cast<int64_t>(clip.Bottom) - T + k);
   if (y0 >= y1) return;
@@ -750,38 +857,62 @@ void TCanvas::Rectangle(int L, int T, int R, int B) {
   if (!FTarget) return;
   if (L > R) std::swap(L, R);
   if (T > B) std::swap(T, B);
-  DrawShape(L + FOrigin.X, T + FOrigin.Y, R - L, B - T, 0, 0, false);
+  if (Scale() == 1) {
+    DrawShape(L + FOrigin.X, T + FOrigin.Y, R - L, B - T, 0, 0, false);
+    return;
+  }
+  const TRect d = ToDevice(L, T, R, B);
+  DrawShape(d.Left, d.Top, d.Width(), d.Height(), 0, 0, false);
 }
 
 void TCanvas::RoundRect(int L, int T, int R, int B, int CornerW, int CornerH) {
   if (!FTarget) return;
   if (L > R) std::swap(L, R);
   if (T > B) std::swap(T, B);
-  DrawShape(L + FOrigin.X, T + FOrigin.Y, R - L, B - T, CornerW, CornerH, false);
+  if (Scale() == 1) {
+    DrawShape(L + FOrigin.X, T + FOrigin.Y, R - L, B - T, CornerW, CornerH, false);
+    return;
+  }
+  // The corners are rasterised at the device size, not enlarged.
+  const int s = Scale();
+  const TRect d = ToDevice(L, T, R, B);
+  DrawShape(d.Left, d.Top, d.Width(), d.Height(), DeviceCoord(CornerW, s), DeviceCoord(CornerH, s), false);
 }
 
 void TCanvas::Ellipse(int L, int T, int R, int B) {
   if (!FTarget) return;
   if (L > R) std::swap(L, R);
   if (T > B) std::swap(T, B);
-  DrawShape(L + FOrigin.X, T + FOrigin.Y, R - L, B - T, 0, 0, true);
+  if (Scale() == 1) {
+    DrawShape(L + FOrigin.X, T + FOrigin.Y, R - L, B - T, 0, 0, true);
+    return;
+  }
+  const TRect d = ToDevice(L, T, R, B);
+  DrawShape(d.Left, d.Top, d.Width(), d.Height(), 0, 0, true);
 }
 
 void TCanvas::FillRect(const TRect& R) {
   if (!FTarget) return;
-  BrushDeviceRect(TRect{R.Left + FOrigin.X, R.Top + FOrigin.Y, R.Right + FOrigin.X, R.Bottom + FOrigin.Y},
-                  DeviceClip());
+  if (Scale() == 1) {
+    BrushDeviceRect(TRect{R.Left + FOrigin.X, R.Top + FOrigin.Y, R.Right + FOrigin.X, R.Bottom + FOrigin.Y},
+                    DeviceClip());
+    return;
+  }
+  BrushDeviceRect(ToDevice(R.Left, R.Top, R.Right, R.Bottom), DeviceClip());
 }
 
 void TCanvas::FrameRect(const TRect& R) {
   if (!FTarget || R.IsEmpty() || FBrush.Style() == bsClear) return;
   const TRect clip = DeviceClip();
   const uint32_t px = ColorToPixel(FBrush.Color());
-  const int l = R.Left + FOrigin.X, t = R.Top + FOrigin.Y, r = R.Right + FOrigin.X, b = R.Bottom + FOrigin.Y;
-  FillDeviceRect(TRect{l, t, r, t + 1}, px, clip);
-  FillDeviceRect(TRect{l, b - 1, r, b}, px, clip);
-  FillDeviceRect(TRect{l, t, l + 1, b}, px, clip);
-  FillDeviceRect(TRect{r - 1, t, r, b}, px, clip);
+  const int s = Scale();
+  TRect d{R.Left + FOrigin.X, R.Top + FOrigin.Y, R.Right + FOrigin.X, R.Bottom + FOrigin.Y};
+  if (s != 1) d = ToDevice(R.Left, R.Top, R.Right, R.Bottom);
+  const int l = d.Left, t = d.Top, r = d.Right, b = d.Bottom;
+  FillDeviceRect(TRect{l, t, r, t + s}, px, clip);
+  FillDeviceRect(TRect{l, b - s, r, b}, px, clip);
+  FillDeviceRect(TRect{l, t, l + s, b}, px, clip);
+  FillDeviceRect(TRect{r - s, t, r, b}, px, clip);
 }
 
 void TCanvas::MoveTo(int X, int Y) { FPenPos = {X, Y}; }
@@ -807,29 +938,62 @@ void TCanvas::LineTo(int X, int Y) {
   const uint32_t penPx = ColorToPixel(FPen.Color());
   const bool gapFill = FBrush.Style() == bsSolid;
   const uint32_t gapPx = ColorToPixel(FBrush.Color());
-  int segment = 0, left = pattern ? pattern[0] : 0;
+  // On a dense bitmap the line runs through device pixels, with dashes and
+  // pen as long and wide as their logical ones.
+  const int scale = FTarget->FScale;
+  int segment = 0, left = pattern ? pattern[0] * scale : 0;
 
-  int64_t x0 = static_cast<int64_t>(from.X) + FOrigin.X, y0 = static_cast<int64_t>(from.Y) + FOrigin.Y;
-  const int64_t x1 = static_cast<int64_t>(X) + FOrigin.X, y1 = static_cast<int64_t>(Y) + FOrigin.Y;
+  // A logical pixel is a block of device pixels; a line that runs towards
+  // smaller coordinates starts and ends at the far side of its blocks.
+  const int ox = X < from.X ? scale - 1 : 0, oy = Y < from.Y ? scale - 1 : 0;
+  int64_t x0 = (static_cast<int64_t>(from.X) + FOrigin.X) * scale + ox,
+          y0 = (static_cast<int64_t>(from.Y) + FOrigin.Y) * scale + oy;
+  const int64_t x1 = (static_cast<int64_t>(X) + FOrigin.X) * scale + ox,
+                y1 = (static_cast<int64_t>(Y) + FOrigin.Y) * scale + oy;
   const int64_t dx = std::llabs(x1 - x0), dy = -std::llabs(y1 - y0);
   const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+  const int64_t steps = std::max(dx, -dy);
+  // On a dense bitmap each step puts down a run across the line as wide as
+  // the pen, one pixel along it, so that dashes and the left-out end point
+  // stay where the logical line has them; the two ends overhang as the
+  // logical pen square does.
+  const bool xMajor = dx >= -dy;
+  const int back = scale * ((FPen.Width() - 1) / 2);
+  const int across = scale * FPen.Width();
+  const int ahead = across - back - scale;
+  auto plotDense = [&](int64_t Px, int64_t Py, int64_t Step, uint32_t Pixel) {
+    int64_t a0 = xMajor ? Px : Py, a1 = a0 + 1;
+    const int64_t c0 = (xMajor ? Py - oy : Px - ox) - back, c1 = c0 + across;
+    // The low end overhangs as far as the pen's square reaches back, the high end as far as it reaches ahead.
+    const bool up = (xMajor ? sx : sy) > 0;
+    if (Step == 0) (up ? a0 : a1) += up ? -back : ahead;
+    if (Step == steps - 1) (up ? a1 : a0) += up ? ahead : -back;
+    auto fit = [](int64_t V) { return static_cast<int>(std::clamp<int64_t>(V, INT32_MIN, INT32_MAX)); };
+    const TRect r = xMajor ? TRect{fit(a0), fit(c0), fit(a1), fit(c1)} : TRect{fit(c0), fit(a0), fit(c1), fit(a1)};
+    FillDeviceRect(r, Pixel, clip);
+  };
   // A line far outside cannot touch the bitmap once both ends lie beyond one side.
-  const int margin = FPen.Width();
+  const int margin = FPen.Width() * scale;
   if ((x0 < clip.Left - margin && x1 < clip.Left - margin) || (y0 < clip.Top - margin && y1 < clip.Top - margin) ||
       (x0 >= clip.Right + margin && x1 >= clip.Right + margin) ||
       (y0 >= clip.Bottom + margin && y1 >= clip.Bottom + margin))
     return;
   int64_t err = dx + dy;
-  while (x0 != x1 || y0 != y1) {
+  for (int64_t step = 0; x0 != x1 || y0 != y1; ++step) {
     bool on = true;
     if (pattern) {
       on = (segment & 1) == 0;
       if (--left == 0) {
         segment = (segment + 1) % patternLen;
-        left = pattern[segment];
+        left = pattern[segment] * scale;
       }
     }
-    if (x0 >= INT32_MIN && x0 <= INT32_MAX && y0 >= INT32_MIN && y0 <= INT32_MAX) {
+    if (scale > 1) {
+      if (on)
+        plotDense(x0, y0, step, penPx);
+      else if (gapFill)
+        plotDense(x0, y0, step, gapPx);
+    } else if (x0 >= INT32_MIN && x0 <= INT32_MAX && y0 >= INT32_MIN && y0 <= INT32_MAX) {
       if (on)
         PlotPen(static_cast<int>(x0), static_cast<int>(y0), penPx, clip);
       else if (gapFill)
@@ -849,9 +1013,16 @@ void TCanvas::LineTo(int X, int Y) {
 
 // ---------------------------------------------------------------- text
 
-int TCanvas::TextWidth(const std::string& Text) { return FText->For(FFont)->TextWidth(Text); }
+namespace {
+// A device measure in logical pixels, rounded up so that a cell covers its text.
+int ToLogical(int Device, int Scale) { return Scale == 1 ? Device : (Device + Scale - 1) / Scale; }
+}  // namespace
 
-int TCanvas::TextHeight(const std::string&) { return FText->For(FFont)->Height(); }
+int TCanvas::TextWidth(const std::string& Text) {
+  return ToLogical(FText->For(FFont, Scale())->TextWidth(Text), Scale());
+}
+
+int TCanvas::TextHeight(const std::string&) { return ToLogical(FText->For(FFont, Scale())->Height(), Scale()); }
 
 TPoint TCanvas::TextExtent(const std::string& Text) { return {TextWidth(Text), TextHeight(Text)}; }
 
@@ -862,20 +1033,27 @@ void TCanvas::TextOut(int X, int Y, const std::string& Text) {
 
 void TCanvas::TextRect(const TRect& R, int X, int Y, const std::string& Text) {
   if (!FTarget) return;
-  const TRect dev{R.Left + FOrigin.X, R.Top + FOrigin.Y, R.Right + FOrigin.X, R.Bottom + FOrigin.Y};
+  const TRect dev = Scale() == 1
+                        ? TRect{R.Left + FOrigin.X, R.Top + FOrigin.Y, R.Right + FOrigin.X, R.Bottom + FOrigin.Y}
+                        : ToDevice(R.Left, R.Top, R.Right, R.Bottom);
   if (FBrush.Style() != bsClear) FillDeviceRect(dev, ColorToPixel(FBrush.Color()), DeviceClip());
   DrawText(X, Y, Text, &dev);
 }
 
 int TCanvas::DrawText(int X, int Y, const std::string& Text, const TRect* Clip) {
-  const std::shared_ptr<const TTextFace> entry = FText->For(FFont);
+  const int scale = Scale();
+  const std::shared_ptr<const TTextFace> entry = FText->For(FFont, scale);
   const TTextFace& font = *entry;
-  const int width = font.TextWidth(Text);
+  // Device pixels below; the caller gets the logical width.
+  const int dw = font.TextWidth(Text);
+  const int width = ToLogical(dw, scale);
   TRect clip = DeviceClip();
   if (Clip) clip = IntersectRect(clip, *Clip);
   if (!FTarget || clip.IsEmpty()) return width;
-  const int x = X + FOrigin.X, y = Y + FOrigin.Y;
-  const TRect cell{x, y, x + width, y + font.Height()};
+  const int x = scale == 1 ? X + FOrigin.X : DeviceCoord(static_cast<int64_t>(X) + FOrigin.X, scale);
+  const int y = scale == 1 ? Y + FOrigin.Y : DeviceCoord(static_cast<int64_t>(Y) + FOrigin.Y, scale);
+  // The cell covers whole logical pixels, as its logical measures say.
+  const TRect cell{x, y, x + width * scale, y + ToLogical(font.Height(), scale) * scale};
   // TextRect fills its whole rectangle itself; TextOut fills the text cell.
   if (!Clip && FBrush.Style() != bsClear) FillDeviceRect(cell, ColorToPixel(FBrush.Color()), clip);
   if (Text.empty()) return width;
@@ -906,10 +1084,17 @@ int TCanvas::DrawText(int X, int Y, const std::string& Text, const TRect* Clip) 
 
 // ---------------------------------------------------------------- block copies
 
-void TCanvas::BlitFrom(const TRect& Dest, const TBitmap& Src, const TRect& SrcRect, bool UseKey, uint32_t Key) {
+void TCanvas::BlitFrom(const TRect& Dest, const TBitmap& Src, const TRect& LogicalSrc, bool UseKey, uint32_t Key) {
   if (!FTarget) return;
   const TRect clip = DeviceClip();
-  const TRect d{Dest.Left + FOrigin.X, Dest.Top + FOrigin.Y, Dest.Right + FOrigin.X, Dest.Bottom + FOrigin.Y};
+  const TRect d =
+      Scale() == 1 ? TRect{Dest.Left + FOrigin.X, Dest.Top + FOrigin.Y, Dest.Right + FOrigin.X, Dest.Bottom + FOrigin.Y}
+                   : ToDevice(Dest.Left, Dest.Top, Dest.Right, Dest.Bottom);
+  // The source block in the source's device pixels; equal densities copy 1:1.
+  const int ss = Src.FScale;
+  const TRect SrcRect = ss == 1 ? LogicalSrc
+                                : TRect{DeviceCoord(LogicalSrc.Left, ss), DeviceCoord(LogicalSrc.Top, ss),
+                                        DeviceCoord(LogicalSrc.Right, ss), DeviceCoord(LogicalSrc.Bottom, ss)};
   if (clip.IsEmpty() || d.IsEmpty() || SrcRect.IsEmpty()) return;
   const TRect srcBounds = IntersectRect(SrcRect, TRect{0, 0, Src.FWidth, Src.FHeight});
   if (srcBounds.IsEmpty()) return;
@@ -987,13 +1172,21 @@ void TCanvas::StretchDraw(const TRect& R, const TGraphic* G) {
 
 uint32_t TCanvas::Pixel(int X, int Y) const {
   const TRect clip = DeviceClip();
-  const TPoint p{X + FOrigin.X, Y + FOrigin.Y};
+  const int s = Scale();
+  // A logical pixel reads as its top-left device pixel.
+  const TPoint p = s == 1 ? TPoint{X + FOrigin.X, Y + FOrigin.Y}
+                          : TPoint{DeviceCoord(static_cast<int64_t>(X) + FOrigin.X, s),
+                                   DeviceCoord(static_cast<int64_t>(Y) + FOrigin.Y, s)};
   if (!clip.Contains(p)) return 0;
   return static_cast<uint32_t>(PixelToColor(FTarget->FData[static_cast<size_t>(p.Y) * FTarget->FWidth + p.X]));
 }
 
 void TCanvas::SetPixel(int X, int Y, TColor C) {
   const TRect clip = DeviceClip();
+  if (Scale() != 1) {
+    FillDeviceRect(ToDevice(X, Y, int64_t{X} + 1, int64_t{Y} + 1), ColorToPixel(C), clip);
+    return;
+  }
   const TPoint p{X + FOrigin.X, Y + FOrigin.Y};
   if (!clip.Contains(p)) return;
   FTarget->FData[static_cast<size_t>(p.Y) * FTarget->FWidth + p.X] = ColorToPixel(C);

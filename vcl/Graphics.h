@@ -200,22 +200,32 @@ class TBitmap : public TGraphic {
   TBitmap();
   ~TBitmap() override;
 
-  int Width() const override { return FWidth; }
-  int Height() const override { return FHeight; }
+  // The size in logical (96-dpi) pixels: what drawing coordinates refer to.
+  int Width() const override { return FLogicalWidth; }
+  int Height() const override { return FLogicalHeight; }
   void SetWidth(int Value) override;
   void SetHeight(int Value) override;
   // Negative sizes count as 0. Pixels keep their value where old and new
   // areas overlap; the rest is white (0x00FFFFFF).
   void SetSize(int W, int H);
-  // Draws straight into W x H pixels of memory it does not own, rows one after
-  // another (a window's frame buffer). The memory must outlive the use; a
-  // resize makes the bitmap own its pixels again.
-  void AttachPixels(uint32_t* Data, int W, int H);
+  // Device pixels per logical pixel each way, 1 to 8: on a dense screen the
+  // canvas draws every shape and text at the screen's own resolution. A
+  // change keeps the logical size and leaves the picture white, to be drawn anew.
+  int Scale() const { return FScale; }
+  void SetScale(int Value);
+  // The size in device pixels, which ScanLine, Pixel and SetPixel address.
+  int DeviceWidth() const { return FWidth; }
+  int DeviceHeight() const { return FHeight; }
+  // Draws straight into W x H device pixels of memory it does not own, rows
+  // one after another (a window's frame buffer), Scale of them to a logical
+  // pixel. The memory must outlive the use; a resize makes the bitmap own its
+  // pixels again.
+  void AttachPixels(uint32_t* Data, int W, int H, int Scale = 1);
   // Storage is always 32-bit; the format is only remembered.
   TPixelFormat PixelFormat() const { return FPixelFormat; }
   void SetPixelFormat(TPixelFormat Value) { FPixelFormat = Value; }
 
-  // Rows are top-down and contiguous. Throws EInvalidGraphic when Row is out of range.
+  // Device rows, top-down and contiguous. Throws EInvalidGraphic when Row is out of range.
   uint32_t* ScanLine(int Row);
   const uint32_t* ScanLine(int Row) const;
   // Checked access; outside the bitmap Pixel gives 0 and SetPixel does nothing.
@@ -237,8 +247,11 @@ class TBitmap : public TGraphic {
 
  private:
   friend class TCanvas;
-  int FWidth = 0;
+  int FWidth = 0;  // device pixels
   int FHeight = 0;
+  int FLogicalWidth = 0;
+  int FLogicalHeight = 0;
+  int FScale = 1;
   TPixelFormat FPixelFormat = pfDevice;
   TPixelVector FPixels;
   uint32_t* FData = nullptr;  // row 0: the owned pixels, or memory attached from outside
@@ -274,6 +287,10 @@ class TPicture : public TPersistent {
   std::unique_ptr<TGraphic> FGraphic;
 };
 
+// Fills Dest, whose size and scale are set, with Src resampled bilinearly to
+// Dest's device size: a photo enlarged for a dense screen without blocks.
+void SmoothStretch(const TBitmap& Src, TBitmap& Dest);
+
 // ---------------------------------------------------------------- canvas
 
 class TCanvas : public TPersistent {
@@ -284,6 +301,9 @@ class TCanvas : public TPersistent {
   ~TCanvas() override;
 
   TBitmap* Target() const { return FTarget; }
+  // The target's device pixels per logical pixel: coordinates, pen widths,
+  // corners and font sizes are logical and drawn that many times larger.
+  int Scale() const { return FTarget ? FTarget->FScale : 1; }
   TPen* Pen() { return &FPen; }
   TBrush* Brush() { return &FBrush; }
   TFont* Font() { return &FFont; }
@@ -348,6 +368,8 @@ class TCanvas : public TPersistent {
   void BrushDeviceRect(const TRect& R, const TRect& Clip);
   void BrushSpan(int Y, int X0, int X1, const TRect& Clip);
   void PlotPen(int X, int Y, uint32_t Pixel, const TRect& Clip);
+  // Logical box (L, T, R, B) at the canvas origin, in device pixels.
+  TRect ToDevice(int64_t L, int64_t T, int64_t R, int64_t B) const;
   void DrawShape(int L, int T, int W, int H, int CornerW, int CornerH, bool IsEllipse);
   // Returns the text's width.
   int DrawText(int X, int Y, const std::string& Text, const TRect* Clip);

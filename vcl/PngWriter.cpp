@@ -41,7 +41,8 @@ void Chunk(std::vector<uint8_t>& Out, const char* Type, const std::vector<uint8_
 }  // namespace
 
 bool SaveBitmapPng(const TBitmap& Bitmap, const std::string& Path) {
-  const int w = Bitmap.Width(), h = Bitmap.Height();
+  // Every device pixel: a dense bitmap is saved at its full resolution.
+  const int w = Bitmap.DeviceWidth(), h = Bitmap.DeviceHeight();
   if (w <= 0 || h <= 0) return false;
   std::vector<uint8_t> raw;
   raw.reserve(static_cast<size_t>(h) * (1 + 3 * static_cast<size_t>(w)));

@@ -179,7 +179,7 @@ void TBoardHighlight::RenderRing(TBitmap& Bitmap, int XMax, int YMax, float Stre
   // picture unchanged.
   if (XMax < 1 || YMax < 1) return;
   // Only pixels the bitmap has, whatever size the ellipse is given.
-  const int lastX = std::min(XMax, Bitmap.Width() - 1), lastY = std::min(YMax, Bitmap.Height() - 1);
+  const int lastX = std::min(XMax, Bitmap.DeviceWidth() - 1), lastY = std::min(YMax, Bitmap.DeviceHeight() - 1);
   const uint32_t rgb = ColorToRGB(Color);
   const double ringR = rgb & 0xFF, ringG = (rgb >> 8) & 0xFF, ringB = (rgb >> 16) & 0xFF;
 
@@ -632,6 +632,9 @@ void TBoardHighlight::PrepareOnFirstPaint() {
 
 void TBoardHighlight::BuildLooks() {
   const int w = Width(), h = Height();
+  // As dense as the surface: the ring is rendered over its device pixels.
+  const TCanvas* surface = Canvas();
+  const int scale = surface ? surface->Scale() : 1;
   struct {
     TBitmap* Look;
     float Strength;
@@ -640,10 +643,11 @@ void TBoardHighlight::BuildLooks() {
                      {FBrightBitmap.get(), FBrightStrength, true},
                      {FLitBitmap.get(), FLitStrength, false}};
   for (const auto& l : looks) {
+    l.Look->SetScale(scale);
     l.Look->SetSize(w, h);
     // The surface holds what the board has just painted under the circle.
     BitBlt(l.Look->Canvas(), 0, 0, w, h, Canvas(), 0, 0, SRCCOPY);
-    RenderRing(*l.Look, w - 1, h - 1, l.Strength, FRingColor, l.WhiteCore);
+    RenderRing(*l.Look, l.Look->DeviceWidth() - 1, l.Look->DeviceHeight() - 1, l.Strength, FRingColor, l.WhiteCore);
   }
 }
 
@@ -651,7 +655,8 @@ void TBoardHighlight::Paint() {
   if (!FPrepared) {
     PrepareOnFirstPaint();
     FPrepared = true;
-  } else if (FLooksStale) {
+  } else if (FLooksStale || (Canvas() && Canvas()->Scale() != FPlainBitmap->Scale())) {
+    // Also when the board's surface changed its density (another screen).
     BuildLooks();
   }
   FLooksStale = false;

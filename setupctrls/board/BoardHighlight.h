@@ -98,7 +98,7 @@ class TBoardHighlight : public TGraphicControl {
   // but ASCII letters, digits and "_" removed.
   static std::string MakeIdent(const std::string& S);
   // Blends a ring of Color into the ellipse inscribed in (0, 0, XMax + 1, YMax + 1)
-  // of Bitmap. The arithmetic is single precision and must stay so: the looks
+  // of Bitmap's device pixels. The arithmetic is single precision and must stay so: the looks
   // are compared to the pixel.
   static void RenderRing(TBitmap& Bitmap, int XMax, int YMax, float Strength, TColor Color, bool WhiteCore);
 

@@ -76,6 +76,7 @@ TRect TBoardImage::PictureRect() const {
 }
 
 void TBoardImage::HandlePictureChange(TObject*) {
+  FDenseValid = false;
   const int pw = FPicture->Width(), ph = FPicture->Height();
   if (pw > 0 && ph > 0) {
     const double ratio = static_cast<double>(ph) / static_cast<double>(pw);
@@ -141,12 +142,33 @@ void TBoardImage::Paint() {
   const bool saved = FPaintInProgress;
   FPaintInProgress = true;
   try {
-    if (TGraphic* g = FPicture->Graphic()) Canvas()->StretchDraw(PictureRect(), g);
+    if (TGraphic* g = FPicture->Graphic()) {
+      const TRect dest = PictureRect();
+      const TGraphic* dense = DensePicture(Canvas()->Scale(), dest);
+      Canvas()->StretchDraw(dest, dense ? dense : g);
+    }
   } catch (...) {
     FPaintInProgress = saved;
     throw;
   }
   FPaintInProgress = saved;
+}
+
+const TGraphic* TBoardImage::DensePicture(int Scale, const TRect& Dest) {
+  const auto* photo = dynamic_cast<const TBitmap*>(FPicture->Graphic());
+  // A see-through picture keeps its key colour exact: it is enlarged pixel by pixel.
+  if (Scale <= 1 || !photo || photo->Empty() || photo->Transparent() || photo->Scale() >= Scale || Dest.IsEmpty())
+    return nullptr;
+  if (FDenseValid && FDense->Scale() == Scale && FDenseRect.Width() == Dest.Width() &&
+      FDenseRect.Height() == Dest.Height())
+    return FDense.get();
+  if (!FDense) FDense = std::make_unique<TBitmap>();
+  FDense->SetScale(Scale);
+  FDense->SetSize(Dest.Width(), Dest.Height());
+  SmoothStretch(*photo, *FDense);
+  FDenseRect = Dest;
+  FDenseValid = true;
+  return FDense.get();
 }
 
 void TBoardImage::WndProc(TMessage& Message) {

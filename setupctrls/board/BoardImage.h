@@ -55,6 +55,9 @@ class TBoardImage : public TCustomPanel {
 
  private:
   void HandlePictureChange(TObject* Sender);
+  // The picture resampled smoothly for a dense surface, made once per picture,
+  // place and density; null when the picture is drawn as it is.
+  const TGraphic* DensePicture(int Scale, const TRect& Dest);
 
   std::unique_ptr<TPicture> FPicture;
   bool FStretch = false;
@@ -67,4 +70,7 @@ class TBoardImage : public TCustomPanel {
   bool FCenterOnForm = true;
   bool FLayoutSaved = false;
   TBoardHighlight* FFirst = nullptr;
+  std::unique_ptr<TBitmap> FDense;
+  TRect FDenseRect;
+  bool FDenseValid = false;
 };

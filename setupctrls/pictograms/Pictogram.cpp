@@ -21,22 +21,28 @@ void TPictogram::SetOrientation(TOrientationType Value) {
 }
 
 TCanvas& TPictogram::BeginUpright() {
+  // Drawn as densely as the surface it goes to, so that it reaches a dense
+  // screen at full resolution.
+  const TCanvas* target = Canvas();
+  FUprightBitmap->SetScale(target ? target->Scale() : 1);
   FUprightBitmap->SetSize(UprightWidth(), UprightHeight());
   return *FUprightBitmap->Canvas();
 }
 
 void TPictogram::Turn() {
   const TBitmap& src = *FUprightBitmap;
-  const int w = src.Width(), h = src.Height();
+  FTurnedBitmap->SetScale(src.Scale());
   if (FOrientation == otUp) {
-    FTurnedBitmap->SetSize(w, h);
-    BitBlt(FTurnedBitmap->Canvas(), 0, 0, w, h, FUprightBitmap->Canvas(), 0, 0, SRCCOPY);
+    FTurnedBitmap->SetSize(src.Width(), src.Height());
+    BitBlt(FTurnedBitmap->Canvas(), 0, 0, src.Width(), src.Height(), FUprightBitmap->Canvas(), 0, 0, SRCCOPY);
     return;
   }
   if (FOrientation == otDown)
-    FTurnedBitmap->SetSize(w, h);
+    FTurnedBitmap->SetSize(src.Width(), src.Height());
   else
-    FTurnedBitmap->SetSize(h, w);
+    FTurnedBitmap->SetSize(src.Height(), src.Width());
+  // The turn works on device pixels.
+  const int w = src.DeviceWidth(), h = src.DeviceHeight();
   if (w == 0 || h == 0) return;
   // Row by row through the pixel rows: these pictures are a few tens of pixels on a side.
   for (int y = 0; y < h; ++y) {

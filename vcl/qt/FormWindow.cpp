@@ -472,11 +472,13 @@ void FormWindow::PrepareFirstFrame() {
   for (const Part& p : parts) {
     const QPoint at(qRound(p.R.Left * ratio), qRound(p.R.Top * ratio));
     // A surface drawn already needs no second drawing.
-    const TBitmap* drawn = p.Surface && ratio == 1.0 && p.Surface->geometry().size() == QSize(p.R.Width(), p.R.Height())
+    const TBitmap* drawn = p.Surface && p.Surface->geometry().size() == QSize(p.R.Width(), p.R.Height())
                                ? p.Surface->WholePicture()
                                : nullptr;
+    // Its pixels are the window's only when the backing is as dense as the window.
+    if (drawn && drawn->Scale() != ratio) drawn = nullptr;
     if (drawn) {
-      FFirstFrame->Add(at, drawn->ScanLine(0), drawn->Width(), drawn->Height(), drawn->Width());
+      FFirstFrame->Add(at, drawn->ScanLine(0), drawn->DeviceWidth(), drawn->DeviceHeight(), drawn->DeviceWidth());
       continue;
     }
     QImage picture;

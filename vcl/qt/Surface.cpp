@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEngine>
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "Forms.h"
@@ -44,6 +46,15 @@ void ReportFirstPaint(QWidget* Top) {
 }
 
 int gOffscreen = 0;
+
+// Device pixels per logical one for a widget's backing: its screen's ratio,
+// rounded up at a fractional ratio so that nothing is drawn below the
+// screen's resolution; Qt then scales that picture down, smoothly.
+int BackingScale(const QWidget* W) {
+  const qreal ratio = W->devicePixelRatioF();
+  if (!(ratio > 1.0)) return 1;
+  return std::clamp(static_cast<int>(std::ceil(ratio - 1e-3)), 1, 8);
+}
 
 }  // namespace
 
@@ -124,6 +135,11 @@ void SurfaceWidget::PaintPending() {
 void SurfaceWidget::Render() {
   const int w = width(), h = height();
   if (w <= 0 || h <= 0) return;
+  // The window may have moved to a screen of another density.
+  if (const int scale = BackingScale(this); scale != FBacking.Scale()) {
+    FBacking.SetScale(scale);
+    FStale = true;
+  }
   if (FBacking.Width() != w || FBacking.Height() != h) {
     FBacking.SetSize(w, h);
     FStale = true;
@@ -208,18 +224,29 @@ void SurfaceWidget::CopyBacking(QPainter& Painter, const QRegion& Region) {
   // composes windows (Wayland) would take it for one: what reaches it is
   // opaque. Our own bytes stay as they are. Only the region goes, each of its
   // rectangles on its own.
+  const int s = FBacking.Scale();
+  // Scaled down only at a fractional ratio; at a whole one the copy is 1:1.
+  if (s != 1 && !qFuzzyCompare(Painter.device()->devicePixelRatioF(), qreal(s)))
+    Painter.setRenderHint(QPainter::SmoothPixmapTransform);
   for (const QRect& part : Region) {
     const QRect r = part.intersected(rect()).intersected(QRect(0, 0, FBacking.Width(), FBacking.Height()));
     if (r.isEmpty()) continue;
-    if (FOpaque.width() < r.width() || FOpaque.height() < r.height())
+    // The same rectangle in the backing's device pixels.
+    const QRect d(r.left() * s, r.top() * s, r.width() * s, r.height() * s);
+    if (FOpaque.width() < d.width() || FOpaque.height() < d.height())
       FOpaque =
-          QImage(std::max(FOpaque.width(), r.width()), std::max(FOpaque.height(), r.height()), QImage::Format_RGB32);
-    for (int y = 0; y < r.height(); ++y) {
-      const uint32_t* src = FBacking.ScanLine(r.top() + y) + r.left();
+          QImage(std::max(FOpaque.width(), d.width()), std::max(FOpaque.height(), d.height()), QImage::Format_RGB32);
+    for (int y = 0; y < d.height(); ++y) {
+      const uint32_t* src = FBacking.ScanLine(d.top() + y) + d.left();
       auto* dst = reinterpret_cast<uint32_t*>(FOpaque.scanLine(y));
-      for (int x = 0; x < r.width(); ++x) dst[x] = src[x] | 0xFF000000u;
+      for (int x = 0; x < d.width(); ++x) dst[x] = src[x] | 0xFF000000u;
     }
-    Painter.drawImage(r.topLeft(), FOpaque, QRect(0, 0, r.width(), r.height()));
+    if (s == 1) {
+      Painter.drawImage(r.topLeft(), FOpaque, QRect(0, 0, r.width(), r.height()));
+    } else {
+      FOpaque.setDevicePixelRatio(s);
+      Painter.drawImage(QRectF(r), FOpaque, QRectF(0, 0, d.width(), d.height()));
+    }
   }
 }
 

@@ -86,7 +86,10 @@ QFont ToQFont(const TFont& Font) {
   // The free MS Sans Serif face holds a single bitmap strike, the 8-point one
   // (em 11, cell 13); it cannot grow, so other sizes take a scalable stand-in.
   const bool strike = family == MsSansSerifFamily() && !family.isEmpty();
-  const bool strikeSize = h == 0 || (h <= -10 && h >= -12) || (h >= 12 && h <= 14);
+  // On a dense screen the widgets would show the strike's small glyphs spread
+  // over doubled advances: they take the stand-in at every size.
+  const bool dense = qGuiApp && qGuiApp->devicePixelRatio() > 1.0;
+  const bool strikeSize = !dense && (h == 0 || (h <= -10 && h >= -12) || (h >= 12 && h <= 14));
   if (strike && !strikeSize) family = QStringLiteral("Liberation Sans");
   f.setFamilies({family, QStringLiteral("DejaVu Sans")});
   // Text must look the same on every screen: no subpixel colour fringes, and
@@ -136,10 +139,11 @@ class QtTextFace : public TTextFace {
     return FMetrics.horizontalAdvance(QString::fromUtf8(Utf8.data(), static_cast<qsizetype>(Utf8.size())));
   }
   void DrawText(TBitmap& Target, int X, int Y, const TRect& Clip, uint32_t Rgb, std::string_view Utf8) const override {
-    if (Target.Width() <= 0 || Target.Height() <= 0 || Clip.IsEmpty()) return;
+    const int w = Target.DeviceWidth(), h = Target.DeviceHeight();
+    if (w <= 0 || h <= 0 || Clip.IsEmpty()) return;
     // The bitmap's rows are contiguous 0xXXRRGGBB words: Qt's RGB32 layout.
-    QImage image(reinterpret_cast<uchar*>(Target.ScanLine(0)), Target.Width(), Target.Height(),
-                 static_cast<qsizetype>(Target.Width()) * 4, QImage::Format_RGB32);
+    QImage image(reinterpret_cast<uchar*>(Target.ScanLine(0)), w, h, static_cast<qsizetype>(w) * 4,
+                 QImage::Format_RGB32);
     QPainter painter(&image);
     painter.setClipRect(QRect(Clip.Left, Clip.Top, Clip.Width(), Clip.Height()));
     painter.setFont(FFont);

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# The real program on a 192-dpi X screen (two device pixels per logical one):
+# the card picture shows enlarged smoothly, not in 2 x 2 blocks, and the
+# pointer finds the circles at their logical places.
+#   dense_test.sh SETTINGS BOARD_BMP OUTDIR CIRCLE_LOOKS
+set -uo pipefail
+
+settings=$1 board=$2 outdir=$3 looks_tool=$4
+screen_w=2560 screen_h=2048
+pic_w=1200 pic_h=724
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+for tool in Xvfb xrdb xdotool import convert compare; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+mkdir -p "$outdir"
+work=$(mktemp -d)
+xvfb_pid='' app_pid=''
+cleanup() {
+  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+# The circles' places on the board, in logical pixels.
+mkdir -m 700 "$work/looks" "$work/looks-runtime"
+XDG_RUNTIME_DIR=$work/looks-runtime "$looks_tool" "$work/looks" >"$work/looks.log" 2>&1 ||
+  fail "circle look helper failed: $(cat "$work/looks.log")"
+mapfile -t circles <"$work/looks/circles.txt"
+mask=''
+for c in "${circles[@]}"; do
+  read -r _ l t w h <<<"$c"
+  mask+=" rectangle $((2 * l)),$((2 * t)) $((2 * (l + w) - 1)),$((2 * (t + h) - 1))"
+done
+
+Xvfb -displayfd 3 -screen 0 ${screen_w}x${screen_h}x24 -dpi 192 -br -nolisten tcp 3>"$work/display" \
+  2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [[ -s $work/display ]] && break
+  sleep 0.05
+done
+[[ -s $work/display ]] || fail "Xvfb gave no display number"
+export DISPLAY=:$(head -n1 "$work/display")
+unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
+echo "Xft.dpi: 192" | xrdb -merge
+xdotool mousemove $((screen_w - 1)) $((screen_h - 1))
+
+mkdir -m 700 "$work/runtime"
+XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=2 "$settings" >"$work/settings.log" 2>&1 &
+app_pid=$!
+shown() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1; }
+wait_window() {  # TITLE WANT
+  local i
+  for i in $(seq 50); do
+    if [[ -n $(shown "$1") ]]; then ((i = 1)); else ((i = 0)); fi
+    ((i == $2)) && return 0
+    sleep 0.1
+  done
+  return 1
+}
+wait_window Setup 1 || fail "no window 'Setup'; output: $(cat "$work/settings.log")"
+eval "$(xdotool getwindowgeometry --shell "$(shown Setup)")"
+[[ $WIDTH == "$screen_w" && $HEIGHT == "$screen_h" ]] || fail "the window is ${WIDTH}x${HEIGHT}, not the whole screen"
+# The help window opens by itself; Enter starts the tour, Escape ends it.
+wait_window 'Instructions for Settings utility' 1 || fail "no help window"
+xdotool windowfocus --sync "$(shown 'Instructions for Settings utility')" 2>/dev/null || true
+xdotool key Return
+wait_window 'Base Address' 1 || fail "the tour opened no 'Base Address' window"
+xdotool windowfocus --sync "$(shown 'Base Address')" 2>/dev/null || true
+xdotool key Escape
+wait_window 'Base Address' 0 || fail "Escape left 'Base Address' up"
+sleep 0.5
+
+shot=$outdir/dense.png
+import -display "$DISPLAY" -window root "$shot" || fail "screenshot failed"
+menu=$(convert "$shot" -crop "1x200+$((screen_w - 1))+0" +repage -depth 8 txt:- |
+  awk -F'[,:]' '/#FFFFFF/ { print $2; exit }')
+[[ -n $menu ]] || fail "no white client area below a menu bar (screenshot: $shot)"
+pic_x=$(((screen_w - pic_w) / 2))
+# The card, with the circles blacked out, enlarged smoothly and in blocks.
+convert "$board" -filter Triangle -resize "${pic_w}x${pic_h}!" -depth 8 -fill black -draw "$mask" "$work/smooth.ppm"
+convert "$board" -filter Point -resize "${pic_w}x${pic_h}!" -depth 8 -fill black -draw "$mask" "$work/blocks.ppm"
+rmse() {  # Y REFERENCE: the normalised distance of the screen's picture at row Y from REFERENCE
+  convert "$shot" -crop "${pic_w}x${pic_h}+${pic_x}+$1" +repage -depth 8 -fill black -draw "$mask" ppm:- |
+    compare -metric RMSE - "$2" null: 2>&1 | sed 's/.*(\(.*\))/\1/'
+}
+# The picture's row on the screen: where it matches the smooth enlargement best.
+best='' best_y=''
+for dy in $(seq -8 8); do
+  y=$(((screen_h - pic_h) / 2 + menu + dy))
+  d=$(rmse "$y" "$work/smooth.ppm")
+  if [[ -z $best ]] || awk "BEGIN { exit !($d < $best) }"; then best=$d best_y=$y; fi
+done
+blocks=$(rmse "$best_y" "$work/blocks.ppm")
+echo "card at $pic_x,$best_y: distance $best from the smooth enlargement, $blocks from the 2 x 2 blocks"
+awk "BEGIN { exit !($best < 0.01 && $best * 2 < $blocks) }" ||
+  fail "the card is not the smooth enlargement (distance $best, blocks $blocks; screenshot: $shot)"
+
+# The pointer on the IRQ circle's logical place, doubled, opens its popup.
+for c in "${circles[@]}"; do
+  read -r name l t w h <<<"$c"
+  [[ $name == IRQ ]] && xdotool mousemove $((pic_x + 2 * (l + w / 2))) $((best_y + 2 * (t + h / 2)))
+done
+wait_window 'IRQ Level' 1 || fail "the pointer on the IRQ circle opened no 'IRQ Level' window"
+echo "the pointer on the IRQ circle opened 'IRQ Level'"

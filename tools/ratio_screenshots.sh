@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Screenshots of the main window with the tour's popup open, on a 96-dpi and
+# on a 192-dpi X screen of the same logical size, and the two side by side.
+#   tools/ratio_screenshots.sh BUILD_DIR
+# Writes BUILD_DIR/screenshot-ratio1.png, screenshot-ratio2.png and
+# screenshot-ratios.png (a detail of each, the 96-dpi one enlarged pixel by
+# pixel to the same size).
+set -uo pipefail
+
+build=${1:?usage: $0 BUILD_DIR}
+settings=$build/app/Settings
+[[ -x $settings ]] || { echo "no program at $settings" >&2; exit 1; }
+work=$(mktemp -d)
+xvfb_pid='' app_pid=''
+cleanup() {
+  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+shoot() {  # RATIO OUT
+  local ratio=$1 out=$2 w=$((1280 * $1)) h=$((1024 * $1)) dpi=$((96 * $1))
+  Xvfb -displayfd 3 -screen 0 ${w}x${h}x24 -dpi $dpi -br -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [[ -s $work/display ]] && break
+    sleep 0.05
+  done
+  export DISPLAY=:$(head -n1 "$work/display")
+  unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
+  echo "Xft.dpi: $dpi" | xrdb -merge
+  xdotool mousemove $((w - 1)) $((h - 1))
+  mkdir -p -m 700 "$work/runtime"
+  XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$ratio "$settings" >"$work/settings.log" 2>&1 &
+  app_pid=$!
+  local help=''
+  for _ in $(seq 100); do
+    help=$(xdotool search --onlyvisible --name '^Instructions for Settings utility$' 2>/dev/null | head -n1)
+    [[ -n $help ]] && break
+    sleep 0.1
+  done
+  [[ -n $help ]] || { echo "no help window: $(cat "$work/settings.log")" >&2; return 1; }
+  # Enter starts the tour: the first circle lights up and its popup opens pinned.
+  xdotool windowfocus --sync "$help" 2>/dev/null || true
+  xdotool key Return
+  sleep 1.5
+  import -display "$DISPLAY" -window root "$out"
+  kill "$app_pid" "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  app_pid='' xvfb_pid=''
+  rm -f "$work/display"
+}
+
+shoot 1 "$build/screenshot-ratio1.png" || exit 1
+shoot 2 "$build/screenshot-ratio2.png" || exit 1
+# A detail around the popup and the circles beside it, at the same logical place.
+convert "$build/screenshot-ratio1.png" -crop 320x330+250+295 +repage -filter point -resize 200% "$work/a.png"
+convert "$build/screenshot-ratio2.png" -crop 640x660+500+590 +repage "$work/b.png"
+convert "$work/a.png" "$work/b.png" +append "$build/screenshot-ratios.png"
+echo "$build/screenshot-ratio1.png $build/screenshot-ratio2.png $build/screenshot-ratios.png"
