@@ -742,13 +742,18 @@ class Run:
         if len(self.rss) < 4:
             return None
         warm_events = self.args.events * self.args.warmup
-        after = [r for e, r in self.rss if e >= warm_events]
+        after = [r for e, r in self.rss if e >= warm_events and r is not None]
         if len(after) < 2:
             return None
         base = after[0]
         end = self.rss[-1][1]
         tolerance = max(self.args.rss_tolerance_mib * 1024, base * self.args.rss_tolerance_pct / 100)
-        return base, end, tolerance, end - base > tolerance
+        # The trend after the warm-up, for the figures: KiB per 1000 events.
+        xs = [e for e, r in self.rss if e >= warm_events and r is not None]
+        mx, my = sum(xs) / len(xs), sum(after) / len(after)
+        sxx = sum((x - mx) ** 2 for x in xs)
+        slope = sum((x - mx) * (y - my) for x, y in zip(xs, after)) / sxx * 1000 if sxx else 0.0
+        return base, end, tolerance, end - base > tolerance, slope
 
     def run(self):
         t0 = time.monotonic()
@@ -823,8 +828,9 @@ class Run:
         }
         verdict = failure is None and code == 0 and not sanitizer and not self.findings
         if rss:
-            base, end, tolerance, grew = rss
-            summary.update(rss_after_warmup_kib=base, rss_tolerance_kib=int(tolerance), rss_grew=grew)
+            base, end, tolerance, grew, slope = rss
+            summary.update(rss_after_warmup_kib=base, rss_tolerance_kib=int(tolerance),
+                           rss_trend_kib_per_1000=round(slope, 1), rss_grew=grew)
             if grew:
                 verdict = False
                 self.notes.append(f"resident memory grew from {base} KiB after the warm-up to {end} KiB, "
