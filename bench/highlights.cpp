@@ -22,6 +22,7 @@
 #include "BoardImage.h"
 #include "Forms.h"
 #include "LayoutReader.h"
+#include "qt/QtWindowSystem.h"
 #include "template.h"
 
 namespace {
@@ -194,6 +195,7 @@ BENCHMARK(BM_LookChange)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  SetWindowSystem(CreateQtWindowSystem());
   Application->Initialize();
   RegisterSettingsResources();
   benchmark::Initialize(&argc, argv);

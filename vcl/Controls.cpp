@@ -472,7 +472,12 @@ TControl* TWinControl::ControlAtPos(const TPoint& P, bool AllowDisabled) const {
 
 void TWinControl::HandleNeeded() {
   if (FWindow) return;
-  if (FParent) FParent->HandleNeeded();
+  if (FParent) {
+    FParent->HandleNeeded();
+    // The parent makes its children's windows with its own, this one's
+    // included: a second window would take the first one's children along.
+    if (FWindow) return;
+  }
   FWindow = CreateControlWindow();
   // A window of its own may give the control another client size (a frame, a menu bar).
   ClientSizeChanged();
@@ -673,11 +678,14 @@ void TWinControl::PaintFace(TCanvas&) {}
 
 void TWinControl::PaintWindow(TBitmap& Backing) { PaintWindow(Backing, Rect(0, 0, Backing.Width(), Backing.Height())); }
 
-void TWinControl::PaintWindow(TBitmap& Backing, const TRect& Clip) {
-  TCanvas& canvas = *Backing.Canvas();
-  const TRect whole = IntersectRect(Clip, Rect(0, 0, Backing.Width(), Backing.Height()));
+void TWinControl::PaintWindow(TBitmap& Backing, const TRect& Clip) { PaintWindow(Backing, Clip, TPoint{}); }
+
+void TWinControl::PaintWindow(TBitmap& Target, const TRect& Clip, const TPoint& Origin) {
+  TCanvas& canvas = *Target.Canvas();
+  const TRect held = Bounds(Origin.X, Origin.Y, Target.Width(), Target.Height());
+  const TRect whole = IntersectRect(Clip, held);
   if (whole.IsEmpty()) return;
-  canvas.SetOrigin(0, 0);
+  canvas.SetOrigin(-Origin.X, -Origin.Y);
   canvas.SetClipRect(whole);
   PaintFace(canvas);
   // Window-less children in list order, each on its own rectangle.
@@ -686,12 +694,12 @@ void TWinControl::PaintWindow(TBitmap& Backing, const TRect& Clip) {
     if (!c->FVisible || dynamic_cast<TWinControl*>(c)) continue;
     const TRect r = IntersectRect(c->BoundsRect(), whole);
     if (r.IsEmpty()) continue;
-    canvas.SetOrigin(c->FLeft, c->FTop);
+    canvas.SetOrigin(c->FLeft - Origin.X, c->FTop - Origin.Y);
     canvas.SetClipRect(Rect(r.Left - c->FLeft, r.Top - c->FTop, r.Right - c->FLeft, r.Bottom - c->FTop));
     c->PaintTo(canvas);
   }
   canvas.SetOrigin(0, 0);
-  canvas.SetClipRect(Rect(0, 0, Backing.Width(), Backing.Height()));
+  canvas.SetClipRect(Rect(0, 0, Target.Width(), Target.Height()));
 }
 
 // ---------------------------------------------------------------- TCustomControl

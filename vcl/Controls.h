@@ -288,6 +288,9 @@ class TWinControl : public TControl {
   void PaintWindow(TBitmap& Backing);
   // The same, limited to a rectangle of the client area.
   void PaintWindow(TBitmap& Backing, const TRect& Clip);
+  // The same into a bitmap that holds the client area from Origin on (a
+  // part of a larger picture); Clip is in client coordinates.
+  void PaintWindow(TBitmap& Target, const TRect& Clip, const TPoint& Origin);
 
   const TNotifyEvent& OnEnter() const { return FOnEnter; }
   void SetOnEnter(const TNotifyEvent& Value) { FOnEnter = Value; }

@@ -24,3 +24,5 @@ inline TRect Rect(int Left, int Top, int Right, int Bottom) { return {Left, Top,
 inline TRect Bounds(int Left, int Top, int Width, int Height) { return {Left, Top, Left + Width, Top + Height}; }
 // The overlap of two rectangles; empty (all zero) when they do not meet.
 TRect IntersectRect(const TRect& A, const TRect& B);
+// The smallest rectangle holding both; an empty one adds nothing.
+TRect UnionRect(const TRect& A, const TRect& B);

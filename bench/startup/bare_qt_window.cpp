@@ -14,11 +14,13 @@ class Window : public QWidget {
     if (!FPainted) {
       FPainted = true;
       // After the flush to the screen, as the program under test does: tell the
-      // timer on descriptor 3, then end.
+      // timer on descriptor 3, wait for its last look at the screen, then end.
       QMetaObject::invokeMethod(
           qApp,
           [] {
             (void)!write(3, "P", 1);
+            char done = 0;
+            (void)!read(4, &done, 1);
             QCoreApplication::quit();
           },
           Qt::QueuedConnection);

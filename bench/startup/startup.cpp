@@ -1,25 +1,36 @@
 // Start-up to first complete paint: the program against a bare Qt window, in
 // one run on one private Xvfb, alternating so that both see the same machine.
 // Each run is timed from fork to the program's word that its first complete
-// paint has reached the screen; both programs end right after it.
-// A second figure: from the moment the X server maps the window (its frame,
-// under a window manager) to that first complete paint, the time in which
-// the window shows something other than its final picture.
-//   startup [runs] [window manager]   (default 15 runs each, no manager)
+// paint has reached the screen.
+// Two more figures, from the moment the X server maps the window (its frame,
+// under a window manager):
+// - map to final frame: until the screen shows, in the program's window, the
+//   picture it shows at its word. The driver samples rows of the window's
+//   screen area from the mapping on; 0 means it mapped with its final picture.
+// - map to first paint: until the program's word.
+// After its word a program waits for the driver's last look at the screen,
+// then ends.
+//   startup [runs] [window manager] [--first-frame]   (default 15 runs each, no manager)
+// --first-frame makes it a check: it fails unless the program's window mapped
+// with its final picture in every run.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <xcb/xcb.h>
@@ -76,15 +87,18 @@ class Xvfb {
 
 std::string gLogPath;  // the children's output, shown when one fails
 
-// Watches the X server for windows being mapped on the root.
+// Watches the X server for windows being mapped on the root, and samples
+// what the screen shows in a program's window.
 class MapWatch {
  public:
   explicit MapWatch(const std::string& Display) {
     FConnection = xcb_connect(Display.c_str(), nullptr);
     if (xcb_connection_has_error(FConnection)) Fail("cannot connect to " + Display);
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(FConnection)).data;
+    FRoot = screen->root;
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_change_window_attributes(FConnection, screen->root, XCB_CW_EVENT_MASK, &mask);
+    xcb_change_window_attributes(FConnection, FRoot, XCB_CW_EVENT_MASK, &mask);
+    FPidAtom = Atom("_NET_WM_PID");
     xcb_flush(FConnection);
   }
   ~MapWatch() { xcb_disconnect(FConnection); }
@@ -94,21 +108,101 @@ class MapWatch {
   bool Mapped() {
     bool mapped = false;
     while (xcb_generic_event_t* e = xcb_poll_for_event(FConnection)) {
-      if ((e->response_type & 0x7F) == XCB_MAP_NOTIFY) mapped = true;
+      if ((e->response_type & 0x7F) == XCB_MAP_NOTIFY) {
+        mapped = true;
+        FLastMapped = reinterpret_cast<xcb_map_notify_event_t*>(e)->window;
+      }
       free(e);
     }
     return mapped;
   }
+  // Finds the window of process Pid in the window mapped last (itself or a
+  // window inside it) and takes its place on the screen; false when it is not there.
+  bool FindProgramWindow(pid_t Pid) {
+    const xcb_window_t w = FindPid(FLastMapped, Pid, 0);
+    if (!w) return false;
+    auto* g = xcb_get_geometry_reply(FConnection, xcb_get_geometry(FConnection, w), nullptr);
+    auto* t =
+        xcb_translate_coordinates_reply(FConnection, xcb_translate_coordinates(FConnection, w, FRoot, 0, 0), nullptr);
+    const bool ok = g && t;
+    if (ok) {
+      FX = t->dst_x;
+      FY = t->dst_y;
+      FW = g->width;
+      FH = g->height;
+    }
+    free(g);
+    free(t);
+    return ok;
+  }
+  // A digest of evenly spaced rows of the program window's screen area.
+  uint64_t Sample() {
+    constexpr int kRows = 24;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(FConnection)).data;
+    const int x0 = std::max(0, FX), y0 = std::max(0, FY);
+    const int x1 = std::min<int>(screen->width_in_pixels, FX + FW),
+              y1 = std::min<int>(screen->height_in_pixels, FY + FH);
+    if (x1 <= x0 || y1 <= y0) return 0;
+    xcb_get_image_cookie_t cookies[kRows];
+    for (int i = 0; i < kRows; ++i) {
+      const int y = y0 + (y1 - y0 - 1) * i / (kRows - 1);
+      cookies[i] = xcb_get_image(FConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, FRoot, static_cast<int16_t>(x0),
+                                 static_cast<int16_t>(y), static_cast<uint16_t>(x1 - x0), 1, ~0u);
+    }
+    uint64_t hash = 1469598103934665603ull;
+    for (auto& cookie : cookies) {
+      xcb_get_image_reply_t* r = xcb_get_image_reply(FConnection, cookie, nullptr);
+      if (!r) continue;
+      const uint8_t* data = xcb_get_image_data(r);
+      const int n = xcb_get_image_data_length(r);
+      // Four bytes a pixel, of which the fourth is padding the server may fill with anything.
+      for (int i = 0; i < n; ++i)
+        if (i % 4 != 3) hash = (hash ^ data[i]) * 1099511628211ull;
+      free(r);
+    }
+    return hash;
+  }
 
  private:
+  xcb_atom_t Atom(const char* Name) {
+    auto* r = xcb_intern_atom_reply(
+        FConnection, xcb_intern_atom(FConnection, 0, static_cast<uint16_t>(std::strlen(Name)), Name), nullptr);
+    const xcb_atom_t a = r ? r->atom : XCB_NONE;
+    free(r);
+    return a;
+  }
+  xcb_window_t FindPid(xcb_window_t W, pid_t Pid, int Depth) {
+    if (!W || Depth > 3) return 0;
+    auto* p = xcb_get_property_reply(FConnection,
+                                     xcb_get_property(FConnection, 0, W, FPidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    const bool mine = p && xcb_get_property_value_length(p) == 4 &&
+                      *static_cast<const uint32_t*>(xcb_get_property_value(p)) == static_cast<uint32_t>(Pid);
+    free(p);
+    if (mine) return W;
+    auto* tree = xcb_query_tree_reply(FConnection, xcb_query_tree(FConnection, W), nullptr);
+    xcb_window_t found = 0;
+    if (tree) {
+      const xcb_window_t* children = xcb_query_tree_children(tree);
+      for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i)
+        found = FindPid(children[i], Pid, Depth + 1);
+      free(tree);
+    }
+    return found;
+  }
+
   xcb_connection_t* FConnection;
+  xcb_window_t FRoot = 0;
+  xcb_atom_t FPidAtom = XCB_NONE;
+  xcb_window_t FLastMapped = 0;
+  int FX = 0, FY = 0, FW = 0, FH = 0;
 };
 
 MapWatch* gMaps = nullptr;
 
 struct Timing {
   double Start = 0;        // fork to first complete paint
-  double MapToFinal = -1;  // map to first complete paint; -1 when no map was seen
+  double MapToFinal = -1;  // map to the screen's final picture; -1 when no map was seen
+  double MapToPaint = -1;  // map to first complete paint
 };
 
 std::string ReadLog() {
@@ -123,11 +217,12 @@ std::string ReadLog() {
 }
 
 // Milliseconds from fork to Program's word on descriptor 3 that its first
-// complete paint has reached the screen, and from the window's mapping to
-// that word; the program must then end with code 0.
+// complete paint has reached the screen, and from the window's mapping to the
+// screen's final picture and to that word; the program then waits on
+// descriptor 4 for the driver's last sample and must end with code 0.
 Timing TimeRun(const char* Program) {
-  int painted[2];
-  if (pipe(painted) != 0) Fail("pipe failed");
+  int painted[2], release[2];
+  if (pipe(painted) != 0 || pipe(release) != 0) Fail("pipe failed");
   const auto start = Clock::now();
   const pid_t pid = fork();
   if (pid < 0) Fail("fork failed");
@@ -138,21 +233,33 @@ Timing TimeRun(const char* Program) {
       dup2(log, STDERR_FILENO);
     }
     close(painted[0]);
+    close(release[1]);
     dup2(painted[1], 3);
+    dup2(release[0], 4);
     execl(Program, Program, static_cast<char*>(nullptr));
     _exit(127);
   }
   close(painted[1]);
+  close(release[0]);
   gMaps->Mapped();  // what came before this run
   pollfd fds[2] = {{painted[0], POLLIN, 0}, {gMaps->Fd(), POLLIN, 0}};
   char byte = 0;
   bool said = false;
   std::optional<Clock::time_point> mapped;
+  bool found = false;
+  // Samples of the screen from the mapping on: when, and what.
+  std::vector<std::pair<Clock::time_point, uint64_t>> samples;
   const auto deadline = start + std::chrono::milliseconds(kTimeoutMs);
   while (!said && Clock::now() < deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (poll(fds, 2, static_cast<int>(std::max<long long>(left, 1))) <= 0) continue;
-    if (fds[1].revents && gMaps->Mapped() && !mapped) mapped = Clock::now();
+    // Once the window is mapped, the screen is looked at every millisecond.
+    const int wait = found ? 1 : static_cast<int>(std::max<long long>(left, 1));
+    if (poll(fds, 2, wait) < 0) continue;
+    if (gMaps->Mapped() && !found) {
+      if (!mapped) mapped = Clock::now();
+      found = gMaps->FindProgramWindow(pid);
+    }
+    if (found) samples.emplace_back(Clock::now(), gMaps->Sample());
     if (fds[0].revents) {
       said = read(painted[0], &byte, 1) == 1;
       if (!said) break;
@@ -160,6 +267,9 @@ Timing TimeRun(const char* Program) {
   }
   const auto painted_at = Clock::now();
   if (gMaps->Mapped() && !mapped) mapped = painted_at;
+  if (!found && mapped) found = gMaps->FindProgramWindow(pid);
+  const uint64_t final_picture = found ? gMaps->Sample() : 0;
+  close(release[1]);
   const double ms = std::chrono::duration<double, std::milli>(painted_at - start).count();
   close(painted[0]);
   if (!said) {
@@ -185,7 +295,18 @@ Timing TimeRun(const char* Program) {
     Fail(std::string(Program) + " failed (status " + std::to_string(status) + "); output:\n" + ReadLog());
   Timing t;
   t.Start = ms;
-  if (mapped) t.MapToFinal = std::chrono::duration<double, std::milli>(painted_at - *mapped).count();
+  if (mapped) {
+    t.MapToPaint = std::chrono::duration<double, std::milli>(painted_at - *mapped).count();
+    // The screen is final from the sample after the last one that differs
+    // from the final picture; from the mapping when none differs.
+    auto final_at = *mapped;
+    for (size_t i = samples.size(); i-- > 0;)
+      if (samples[i].second != final_picture) {
+        final_at = i + 1 < samples.size() ? samples[i + 1].first : painted_at;
+        break;
+      }
+    t.MapToFinal = std::chrono::duration<double, std::milli>(final_at - *mapped).count();
+  }
   return t;
 }
 
@@ -234,10 +355,19 @@ void Report(const char* Name, const std::vector<double>& V) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::atoi(argv[1]) : 15;
-  const std::string manager = argc > 2 ? argv[2] : "";
-  if (runs < 1 || argc > 3) {
-    std::fprintf(stderr, "usage: %s [runs] [window manager]\n", argv[0]);
+  // --first-frame: fail unless every run of the program mapped with its final picture.
+  bool requireFirstFrame = false;
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--first-frame")
+      requireFirstFrame = true;
+    else
+      args.emplace_back(argv[i]);
+  }
+  const int runs = !args.empty() ? std::atoi(args[0].c_str()) : 15;
+  const std::string manager = args.size() > 1 ? args[1] : "";
+  if (runs < 1 || args.size() > 2) {
+    std::fprintf(stderr, "usage: %s [runs] [window manager] [--first-frame]\n", argv[0]);
     return 2;
   }
   char dir[] = "/tmp/startup-bench-XXXXXX";
@@ -247,6 +377,17 @@ int main(int argc, char** argv) {
   }
   gLogPath = std::string(dir) + "/child.log";
   setenv("XDG_RUNTIME_DIR", dir, 1);  // private and 0700, as Qt wants it
+  // No wallpaper for fluxbox: its helper would pop up a message window on
+  // Xvfb, which would be mapped in the middle of the runs.
+  const std::string bin = std::string(dir) + "/bin";
+  if (manager == "fluxbox" && mkdir(bin.c_str(), 0700) == 0) {
+    if (FILE* f = std::fopen((bin + "/fbsetbg").c_str(), "w")) {
+      std::fputs("#!/bin/sh\nexit 0\n", f);
+      std::fclose(f);
+      chmod((bin + "/fbsetbg").c_str(), 0700);
+    }
+    setenv("PATH", (bin + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin")).c_str(), 1);
+  }
   int code = 0;
   try {
     Xvfb server;
@@ -261,7 +402,7 @@ int main(int argc, char** argv) {
     // One unmeasured run each fills the file and font caches.
     TimeRun(SETTINGS_FIRSTPAINT);
     TimeRun(BARE_QT_WINDOW);
-    std::vector<double> settings, bare, settingsMap, bareMap;
+    std::vector<double> settings, bare, settingsMap, bareMap, settingsPaint, barePaint;
     for (int i = 0; i < runs; ++i) {
       const Timing s = TimeRun(SETTINGS_FIRSTPAINT);
       const Timing b = TimeRun(BARE_QT_WINDOW);
@@ -269,19 +410,32 @@ int main(int argc, char** argv) {
       bare.push_back(b.Start);
       if (s.MapToFinal >= 0) settingsMap.push_back(s.MapToFinal);
       if (b.MapToFinal >= 0) bareMap.push_back(b.MapToFinal);
+      if (s.MapToPaint >= 0) settingsPaint.push_back(s.MapToPaint);
+      if (b.MapToPaint >= 0) barePaint.push_back(b.MapToPaint);
     }
     Report("Settings", settings);
     Report("bare Qt window", bare);
     if (!settingsMap.empty()) Report("Settings map->final", settingsMap);
     if (!bareMap.empty()) Report("bare map->final", bareMap);
+    if (!settingsPaint.empty()) Report("Settings map->paint", settingsPaint);
+    if (!barePaint.empty()) Report("bare map->paint", barePaint);
+    const auto mappedFinal = std::count(settingsMap.begin(), settingsMap.end(), 0.0);
+    std::printf("Settings mapped with its final picture in %ld of %zu runs\n", static_cast<long>(mappedFinal),
+                settingsMap.size());
     std::printf("map-to-final-frame (Settings, median): %.1f ms\n", settingsMap.empty() ? -1.0 : Median(settingsMap));
     std::printf("startup-to-first-paint ratio: %.2f\n", Median(settings) / Median(bare));
+    if (requireFirstFrame && (settingsMap.size() != static_cast<size_t>(runs) || mappedFinal != runs)) {
+      std::fprintf(stderr, "startup: the window did not map with its final picture in every run\n");
+      code = 1;
+    }
   } catch (const std::exception& e) {
     std::fflush(stdout);
     std::fprintf(stderr, "startup: %s\n", e.what());
     code = 1;
   }
   unlink(gLogPath.c_str());
+  unlink((bin + "/fbsetbg").c_str());
+  rmdir(bin.c_str());
   rmdir(dir);
   return code;
 }

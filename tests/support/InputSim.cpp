@@ -22,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -217,6 +218,25 @@ void Choose(TMenuItem* Item) {
 void CloseBox(TWinControl* Form) {
   vclqt::OuterWidget(Form)->close();
   Process();
+}
+
+bool WidgetInPlace(TWinControl* Control) {
+  if (!Control->HandleAllocated()) return false;
+  QWidget* outer = vclqt::OuterWidget(Control);
+  if (!outer) return false;
+  if (outer->isWindow()) return true;
+  TWinControl* parent = Control->Parent();
+  return parent && parent->HandleAllocated() && outer->parentWidget() == vclqt::ClientWidget(parent);
+}
+
+uint32_t ScreenPixel(TWinControl* Window, int X, int Y) {
+  QWidget* w = Surface(Window);
+  const QPoint p = w->mapToGlobal(QPoint(X, Y));
+  // What the window system composed from the windows' flushed pictures.
+  const QImage shot = w->screen()->grabWindow(0, p.x(), p.y(), 1, 1).toImage();
+  if (shot.isNull()) return 0xFFFFFFFFu;
+  const QRgb c = shot.pixel(0, 0);
+  return static_cast<uint32_t>(qRed(c) | (qGreen(c) << 8) | (qBlue(c) << 16));
 }
 
 void PaintNow(TWinControl* Window) {

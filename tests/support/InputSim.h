@@ -2,6 +2,7 @@
 // moves, clicks and keys enter where the toolkit delivers them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,12 @@ void KeyEscape(TWinControl* Window);
 void Choose(TMenuItem* Item);
 // Closes a form through its window's close box.
 void CloseBox(TWinControl* Form);
+// The control's window still has its widget, and that widget lies in its
+// parent's client widget (a form's in no other widget).
+bool WidgetInPlace(TWinControl* Control);
+// The colour ($00BBGGRR) that the screen shows at a client point of a
+// windowed control, as its window last reached it.
+uint32_t ScreenPixel(TWinControl* Window, int X, int Y);
 // Paints a windowed control now, as the window system would.
 void PaintNow(TWinControl* Window);
 // Renders a windowed control as the window system receives it and tells

@@ -362,6 +362,104 @@ TEST(Paint, AWindowPaintsOnlyInsideTheClipIntoMemoryItDoesNotOwn) {
   view.SetSize(10, 10);                      // a resize owns its pixels again
   view.ScanLine(0)[0] = 0;
   EXPECT_EQ(frame[0], 0xFFFFFFu);
+
+  // A picture of a part of the window is that part of the whole picture,
+  // children cut where the part ends.
+  struct TFill : public TGraphicControl {
+    using TGraphicControl::TGraphicControl;
+    void Paint() override {
+      Canvas()->Brush()->SetColor(clNavy);
+      Canvas()->FillRect(ClientRect());
+      Canvas()->Pen()->SetColor(clRed);
+      Canvas()->Rectangle(0, 0, Width(), Height());
+    }
+  };
+  auto* fill = new TFill(&panel);
+  fill->SetParent(&panel);
+  fill->SetBounds(12, 4, 10, 8);
+  TBitmap whole, part;
+  whole.SetSize(40, 30);
+  panel.PaintWindow(whole);
+  part.SetSize(9, 6);
+  panel.PaintWindow(part, Rect(0, 0, 40, 30), Point(17, 7));
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 9; ++x) EXPECT_EQ(part.ScanLine(y)[x], whole.ScanLine(y + 7)[x + 17]) << x << "," << y;
+}
+
+// A window-less control that fills itself and notes each paint's clip.
+struct TClipLog : public TGraphicControl {
+  TColor Fill = clRed;
+  std::vector<TRect> Clips;
+  using TGraphicControl::TGraphicControl;
+  void Paint() override {
+    Clips.push_back(Canvas()->ClipRect());
+    Canvas()->Brush()->SetColor(Fill);
+    Canvas()->FillRect(ClientRect());
+  }
+};
+
+TEST(Paint, AChangeRepaintsOnlyItsRectanglesAndAnAskedPaintOnlyCopies) {
+  auto* form = new TForm(Application);
+  form->SetBounds(0, 0, 300, 200);
+  struct TFaceLog : public TPanel {
+    std::vector<TRect> Clips;
+    using TPanel::TPanel;
+    void Paint() override {
+      Clips.push_back(Canvas()->ClipRect());
+      TPanel::Paint();
+    }
+  };
+  auto* panel = new TFaceLog(form);
+  panel->SetParent(form);
+  panel->SetBevelOuter(bvNone);
+  panel->SetColor(clWhite);
+  panel->SetBounds(10, 10, 200, 100);
+  auto add = [&](int L, int T, TColor C) {
+    auto* c = new TClipLog(form);
+    c->SetParent(panel);
+    c->SetBounds(L, T, 20, 20);
+    c->Fill = C;
+    return c;
+  };
+  TClipLog* a = add(10, 10, clRed);
+  TClipLog* b = add(100, 10, clBlue);
+  TClipLog* d = add(30, 60, clMaroon);
+  form->Show();
+  sim::Process(30);
+  auto reset = [&] {
+    panel->Clips.clear();
+    for (TClipLog* c : {a, b, d}) c->Clips.clear();
+  };
+
+  reset();
+  a->Fill = clLime;
+  a->Invalidate();
+  sim::Process(20);
+  EXPECT_EQ(a->Clips, (std::vector<TRect>{Rect(0, 0, 20, 20)}));
+  EXPECT_TRUE(b->Clips.empty());
+  EXPECT_EQ(panel->Clips, (std::vector<TRect>{Bounds(10, 10, 20, 20)}));
+  EXPECT_EQ(sim::ScreenPixel(panel, 20, 20), static_cast<uint32_t>(clLime));
+  EXPECT_EQ(sim::ScreenPixel(panel, 110, 20), static_cast<uint32_t>(clBlue));
+
+  // The window system asks for the whole panel again: the picture stands.
+  reset();
+  sim::PaintNow(panel);
+  EXPECT_TRUE(panel->Clips.empty());
+  EXPECT_TRUE(a->Clips.empty() && b->Clips.empty() && d->Clips.empty());
+  EXPECT_EQ(sim::ScreenPixel(panel, 20, 20), static_cast<uint32_t>(clLime));
+  EXPECT_EQ(sim::ScreenPixel(panel, 40, 70), static_cast<uint32_t>(clMaroon));
+
+  // A rectangle that overlaps a control invalidated whole: the control still
+  // paints once, with all of it inside the clip; the one far away not at all.
+  reset();
+  panel->InvalidateRect(Rect(20, 50, 45, 70));
+  d->Fill = clNavy;
+  d->Invalidate();
+  sim::Process(20);
+  EXPECT_EQ(d->Clips, (std::vector<TRect>{Rect(0, 0, 20, 20)}));
+  EXPECT_TRUE(b->Clips.empty());
+  EXPECT_EQ(sim::ScreenPixel(panel, 49, 79), static_cast<uint32_t>(clNavy));
+  delete form;
 }
 
 TEST(Paint, WhatReachesTheWindowSystemIsOpaque) {

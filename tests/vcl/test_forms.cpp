@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ComCtrls.h"
+#include "ExtCtrls.h"
 #include "Forms.h"
 #include "InputSim.h"
 #include "StdCtrls.h"
@@ -275,6 +276,35 @@ TEST_F(FormWindows, TerminateEndsTheLoopWhateverWindowsAreOpen) {
   EXPECT_FALSE(timedOut);
   EXPECT_TRUE(tool->Visible());
   delete tool;
+}
+
+// Showing a control whose ancestors have no windows yet makes each window
+// once: a parent's second window would take the first one's child widgets
+// with it, and the tree's destruction would then reach widgets that are gone.
+TEST(WindowTree, ShowingAFormNestedInAPanelKeepsItsSiblingsWidgets) {
+  for (bool deeper : {false, true}) {
+    SCOPED_TRACE(deeper ? "two panels deep" : "one panel deep");
+    auto* root = new TForm(nullptr);
+    auto* panel = new TPanel(root);
+    panel->SetParent(root);
+    TWinControl* holder = panel;
+    if (deeper) {
+      auto* inner = new TPanel(root);
+      inner->SetParent(panel);
+      holder = inner;
+    }
+    auto* button = new TButton(root);
+    button->SetParent(holder);
+    auto* nested = new TForm(root);
+    nested->SetParent(holder);
+    nested->Show();
+    sim::Process(20);
+    for (TWinControl* c : {static_cast<TWinControl*>(panel), holder, static_cast<TWinControl*>(button)})
+      EXPECT_TRUE(sim::WidgetInPlace(c)) << c->ClassName();
+    button->Invalidate();
+    delete root;
+    sim::Process(20);
+  }
 }
 
 TEST_F(FormWindows, MessageBoxesShowTheButtonsIconAndDefaultTheFlagsAsk) {

@@ -52,6 +52,10 @@ void StartApplication() {
   static char name[] = "Settings";
   static char* argv[] = {name, nullptr};
   StartFontWarmUp();
+  // A window that rides on another and is given its X window (to set its
+  // background, say) must not make the other window's children X windows of
+  // their own: those have no background and show garbage until painted.
+  QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
   gApp = new QApplication(argc, argv);
   ContinueFontWarmUp();
   QApplication::setQuitOnLastWindowClosed(false);

@@ -1,6 +1,5 @@
 #include "qt/FormWindow.h"
 
-#include <QtGui/qguiapplication_platform.h>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -12,11 +11,10 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <xcb/xcb.h>
-
 #include "qt/MenuBar.h"
 #include "qt/Surface.h"
 #include "qt/Text.h"
+#include "qt/XWindow.h"
 
 namespace vclqt {
 
@@ -103,6 +101,7 @@ FormWindow::FormWindow(TCustomForm* Form) : WidgetWindow(Form), FForm(Form) {
 }
 
 FormWindow::~FormWindow() {
+  FFirstFrame.reset();
   if (FMenuBar) FMenuBar->Detach();
   // The windows that ride on this one belong to forms of their own, which
   // destroy them later (the main window's own tool windows among them): Qt
@@ -127,15 +126,9 @@ void FormWindow::TextChanged() { FWindow->setWindowTitle(QString::fromStdString(
 
 void FormWindow::FontChanged() { FWindow->setFont(ToQFont(*FForm->Font())); }
 
-void FormWindow::Invalidate(const TRect& R) {
-  FClient->MarkDirty(QRect(R.Left, R.Top, R.Width(), R.Height()));
-  UpdateRect(R);
-}
+void FormWindow::Invalidate(const TRect& R) { FClient->Invalidate(R); }
 
-void FormWindow::Flush() {
-  FClient->MarkDirty();
-  PaintNow();
-}
+void FormWindow::Flush() { FClient->PaintPending(); }
 
 void FormWindow::SetFocus() {
   FWindow->raise();
@@ -230,6 +223,15 @@ void FormWindow::Sync() {
     FRefits = 0;
     GuardedCall([&] { FForm->FrameMarginsChanged(); });
     ApplyBounds();
+    return;
+  }
+  if (newFrame) {
+    // A maximised window just framed: the manager's word on the window inside
+    // the new frame comes in an event of its own, and until then the frame
+    // goes around the old size. Taking that in-between size would move the
+    // picture away and back. The geometry is read once the window has it,
+    // or a little later if nothing changes.
+    QTimer::singleShot(100, FWindow, [this] { Sync(); });
     return;
   }
   const QRect g = FWindow->frameGeometry();
@@ -351,6 +353,7 @@ void FormWindow::Show() {
   }
   ConstraintsChanged();
   RenderBeforeShow();
+  PrepareFirstFrame();
   if (maximised)
     FWindow->showMaximized();
   else if (FForm->WindowState() == wsMinimized)
@@ -380,42 +383,94 @@ void FormWindow::SetBackground() {
   // An X window's content is undefined from its mapping to its first paint,
   // and the X server shows black there: give it the form's colour as its
   // background, which the server shows at once.
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-  if (!connection) return;
-  const xcb_setup_t* setup = xcb_get_setup(connection);
-  const xcb_screen_t* screen = xcb_setup_roots_iterator(setup).data;
-  if (!screen) return;
-  // The pixel value of the colour in the screen's own visual.
-  const xcb_visualtype_t* visual = nullptr;
-  for (auto depths = xcb_screen_allowed_depths_iterator(screen); depths.rem && !visual; xcb_depth_next(&depths))
-    for (auto v = xcb_depth_visuals_iterator(depths.data); v.rem; xcb_visualtype_next(&v))
-      if (v.data->visual_id == screen->root_visual) {
-        visual = v.data;
-        break;
-      }
-  if (!visual || visual->_class != XCB_VISUAL_CLASS_TRUE_COLOR) return;
-  const uint32_t rgb = ColorToRGB(FForm->Color());
-  auto channel = [](uint32_t Value, uint32_t Mask) -> uint32_t {
-    if (!Mask) return 0;
-    int shift = 0;
-    while (!((Mask >> shift) & 1)) ++shift;
-    const uint32_t max = Mask >> shift;
-    return ((Value * max + 127) / 255) << shift;
-  };
-  const uint32_t pixel = channel(rgb & 0xFF, visual->red_mask) | channel((rgb >> 8) & 0xFF, visual->green_mask) |
-                         channel((rgb >> 16) & 0xFF, visual->blue_mask);
-  // Not winId(): on a window that rides on another it marks the widget native,
-  // and Qt then makes every child of the other window native too, each an X
-  // window without a background.
-  QWindow* handle = FWindow->windowHandle();
-  const auto window = handle ? static_cast<xcb_window_t>(handle->winId()) : xcb_window_t{0};
-  if (!window) return;
-  xcb_change_window_attributes(connection, window, XCB_CW_BACK_PIXEL, &pixel);
-  xcb_flush(connection);
+  SetXBackgroundColor(FWindow, ColorToRGB(FForm->Color()));
 }
 
-void FormWindow::Hide() { FWindow->hide(); }
+void FormWindow::PrepareFirstFrame() {
+  // The X server shows a window's background the moment it maps it, long
+  // before the first paint. Over the form's colour, windows of our own show
+  // the parts that differ from it (the menu bar, the controls on the client)
+  // as pictures drawn now, at the size the window maps with: the first frame
+  // is the final one. The first real paint takes them away.
+  ReleaseFirstFrame();
+  if (!OnX11()) return;
+  FWindow->winId();  // the native window, not mapped yet
+  // Each part, and the surface it is exactly, if any: that one's backing is its picture.
+  struct Part {
+    TRect R;
+    SurfaceWidget* Surface = nullptr;
+  };
+  std::vector<Part> parts;
+  if (QWidget* bar = FWindow->menuWidget(); bar && bar->isVisibleTo(FWindow)) {
+    const QRect g = bar->geometry();
+    parts.push_back({Rect(g.left(), g.top(), g.right() + 1, g.bottom() + 1)});
+  }
+  const QPoint client = FClient->pos();
+  const TRect clientRect = Rect(client.x(), client.y(), client.x() + FClient->width(), client.y() + FClient->height());
+  for (int i = 0; i < FForm->ControlCount(); ++i) {
+    TControl* c = FForm->Controls(i);
+    if (!c->Visible()) continue;
+    const TRect b = c->BoundsRect();
+    Part part{IntersectRect(Rect(b.Left + client.x(), b.Top + client.y(), b.Right + client.x(), b.Bottom + client.y()),
+                            clientRect)};
+    if (part.R.IsEmpty()) continue;
+    if (WidgetHost* host = HostOf(dynamic_cast<TWinControl*>(c)))
+      if (auto* s = dynamic_cast<SurfaceWidget*>(host->Client()); s && s->parentWidget() == FClient) part.Surface = s;
+    // Overlapping parts become one, so that no pixel is shown twice.
+    for (auto it = parts.begin(); it != parts.end();)
+      if (!IntersectRect(it->R, part.R).IsEmpty()) {
+        part = {UnionRect(part.R, it->R)};
+        parts.erase(it);
+        it = parts.begin();
+      } else {
+        ++it;
+      }
+    parts.push_back(part);
+  }
+  if (parts.empty()) return;
+  FFirstFrame = std::make_unique<XFirstFrame>(FWindow);
+  const qreal ratio = FWindow->devicePixelRatioF();
+  auto alive = FForm->WeakRef();
+  for (const Part& p : parts) {
+    const QPoint at(qRound(p.R.Left * ratio), qRound(p.R.Top * ratio));
+    // A surface drawn already needs no second drawing.
+    const TBitmap* drawn = p.Surface && ratio == 1.0 && p.Surface->geometry().size() == QSize(p.R.Width(), p.R.Height())
+                               ? p.Surface->WholePicture()
+                               : nullptr;
+    if (drawn) {
+      FFirstFrame->Add(at, drawn->ScanLine(0), drawn->Width(), drawn->Height(), drawn->Width());
+      continue;
+    }
+    QImage picture;
+    {
+      OffscreenRender offscreen;
+      picture = FWindow->grab(QRect(p.R.Left, p.R.Top, p.R.Width(), p.R.Height())).toImage();
+    }
+    if (alive.expired() || !FFirstFrame) return;
+    FFirstFrame->Add(at, picture);
+  }
+  if (FFirstFrame->Empty()) {
+    FFirstFrame.reset();
+    return;
+  }
+  FClient->AfterNextPaint([this, window = QPointer<FormFrame>(FWindow)] {
+    if (window) ReleaseFirstFrame();
+  });
+  // Should no paint come (a window the manager never maps), the pictures
+  // still go; their pixels stay where nothing has painted.
+  QTimer::singleShot(1000, FWindow, [this] { ReleaseFirstFrame(); });
+}
+
+void FormWindow::ReleaseFirstFrame() {
+  if (!FFirstFrame) return;
+  FFirstFrame->Release(ColorToRGB(FForm->Color()));
+  FFirstFrame.reset();
+}
+
+void FormWindow::Hide() {
+  ReleaseFirstFrame();
+  FWindow->hide();
+}
 
 void FormWindow::Activate() {
   FWindow->raise();

@@ -12,6 +12,7 @@ namespace vclqt {
 class MenuBar;
 class SurfaceWidget;
 class FormFrame;
+class XFirstFrame;
 
 class FormWindow : public WidgetWindow<TFormWindow> {
  public:
@@ -58,11 +59,16 @@ class FormWindow : public WidgetWindow<TFormWindow> {
   void RenderBeforeShow();
   // Shows the form's colour wherever the window has not painted yet.
   void SetBackground();
+  // Before the window is mapped: pictures of what it will show, which the X
+  // server shows from the mapping on / taken away once the window has painted.
+  void PrepareFirstFrame();
+  void ReleaseFirstFrame();
 
   TCustomForm* FForm;
   QPointer<FormFrame> FWindow;
   SurfaceWidget* FClient;
   std::unique_ptr<MenuBar> FMenuBar;
+  std::unique_ptr<XFirstFrame> FFirstFrame;
   bool FSyncing = false;
   bool FFramed = false;  // the window system has framed the window at least once
   TRect FKnownFrame;

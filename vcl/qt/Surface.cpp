@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEngine>
+#include <utility>
 
 #include "Forms.h"
 #include "qt/Text.h"
@@ -42,11 +43,13 @@ void ReportFirstPaint(QWidget* Top) {
       Qt::QueuedConnection);
 }
 
+int gOffscreen = 0;
+
 }  // namespace
 
-void MarkDirty(QWidget* W) {
-  if (auto* surface = dynamic_cast<SurfaceWidget*>(W)) surface->MarkDirty();
-}
+OffscreenRender::OffscreenRender() { ++gOffscreen; }
+OffscreenRender::~OffscreenRender() { --gOffscreen; }
+bool OffscreenRender::Active() { return gOffscreen > 0; }
 
 SurfaceWidget::SurfaceWidget(TWinControl* Control, QWidget* Parent) : QWidget(Parent), FControl(Control) {
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -64,11 +67,11 @@ SurfaceWidget::SurfaceWidget(TWinControl* Control, QWidget* Parent) : QWidget(Pa
   setPalette(same);
 }
 
-bool SurfaceWidget::PaintControl(TBitmap& Target, const TRect& Clip) {
+bool SurfaceWidget::PaintControl(TBitmap& Target, const TRect& Clip, const TPoint& Origin) {
   bool failed = true;
   FInPaint = true;
   GuardedCall([&] {
-    FControl->PaintWindow(Target, Clip);
+    FControl->PaintWindow(Target, Clip, Origin);
     failed = false;
   });
   FInPaint = false;
@@ -76,18 +79,82 @@ bool SurfaceWidget::PaintControl(TBitmap& Target, const TRect& Clip) {
   return !failed;
 }
 
+void SurfaceWidget::AddPending(const TRect& R) {
+  if (R.IsEmpty() || FStale) return;
+  TRect merged = R;
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (auto it = FPending.begin(); it != FPending.end(); ++it)
+      if (!IntersectRect(*it, merged).IsEmpty()) {
+        merged = UnionRect(merged, *it);
+        FPending.erase(it);
+        grew = true;
+        break;
+      }
+  }
+  FPending.push_back(merged);
+  // Many scattered changes: one rectangle around them all costs less to keep.
+  if (FPending.size() > 16) {
+    TRect all = FPending.front();
+    for (const TRect& r : FPending) all = UnionRect(all, r);
+    FPending.assign(1, all);
+  }
+}
+
+void SurfaceWidget::Invalidate(const TRect& R) {
+  ChangedOutsidePaint();
+  AddPending(R);
+  const QRect q(R.Left, R.Top, R.Width(), R.Height());
+  FUnshown += q;
+  update(q);
+}
+
+void SurfaceWidget::InvalidateAll() {
+  ChangedOutsidePaint();
+  FStale = true;
+  FPending.clear();
+  FUnshown = QRegion(rect());
+  update();
+}
+
+void SurfaceWidget::PaintPending() {
+  if (!FUnshown.isEmpty()) repaint(FUnshown);
+}
+
 void SurfaceWidget::Render() {
   const int w = width(), h = height();
   if (w <= 0 || h <= 0) return;
   if (FBacking.Width() != w || FBacking.Height() != h) {
     FBacking.SetSize(w, h);
-    MarkDirty();
+    FStale = true;
   }
-  // Only what changed: a circle lighting up repaints its own square, not the board.
-  const QRect r = FDirty.intersected(rect());
-  if (r.isEmpty() || FPaintFailed) return;
-  FDirty = QRect();
-  PaintControl(FBacking, Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1));
+  if (FPaintFailed) return;
+  // Taken out first: what the control invalidates while it paints waits for the next paint.
+  std::vector<TRect> parts;
+  if (FStale)
+    parts.push_back(Rect(0, 0, w, h));
+  else
+    parts.swap(FPending);
+  FStale = false;
+  FPending.clear();
+  auto alive = FControl->WeakRef();
+  for (const TRect& r : parts) {
+    if (alive.expired()) return;
+    if (!PaintControl(FBacking, r, TPoint{})) {
+      // Whatever the failed paint left is redrawn whole after the next change.
+      FStale = true;
+      return;
+    }
+  }
+}
+
+const TBitmap* SurfaceWidget::WholePicture() const {
+  if (FDirect || FStale || !FPending.empty() || FPaintFailed || FBacking.Width() != width() ||
+      FBacking.Height() != height())
+    return nullptr;
+  for (QObject* o : children())
+    if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisibleTo(this)) return nullptr;
+  return &FBacking;
 }
 
 bool SurfaceWidget::PaintDirect(QPainter& Painter, const QRegion& Region) {
@@ -96,38 +163,41 @@ bool SurfaceWidget::PaintDirect(QPainter& Painter, const QRegion& Region) {
   if (!device || device->devType() != QInternal::Image) return false;
   auto* image = static_cast<QImage*>(device);
   const QTransform t = Painter.deviceTransform();
+  // Where this widget's top-left corner lies in the buffer (outside it when
+  // the buffer holds only a part of the widget).
   const int x = static_cast<int>(t.dx()), y = static_cast<int>(t.dy());
   // A 32-bit buffer in our byte order, without scaling, whose rows follow one another.
   const bool layout = image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32 ||
                       image->format() == QImage::Format_ARGB32_Premultiplied;
-  if (!layout || image->devicePixelRatio() != 1.0 || t.type() > QTransform::TxTranslate || x != 0 || y < 0 ||
-      width() != image->width() || image->bytesPerLine() != qsizetype{4} * image->width() ||
-      y + height() > image->height())
+  if (!layout || image->devicePixelRatio() != 1.0 || t.type() > QTransform::TxTranslate ||
+      image->bytesPerLine() != qsizetype{4} * image->width())
     return false;
+  const QRect inBuffer = rect().intersected(QRect(-x, -y, image->width(), image->height()));
   // constBits: the frame buffer must not be detached into a copy.
-  auto* row = reinterpret_cast<uint32_t*>(
-      const_cast<uchar*>(image->constBits() + static_cast<qsizetype>(y) * image->bytesPerLine()));
+  auto* pixels = reinterpret_cast<uint32_t*>(const_cast<uchar*>(image->constBits()));
   TBitmap view;
-  view.AttachPixels(row, width(), height());
+  view.AttachPixels(pixels, image->width(), image->height());
+  const TPoint origin{-x, -y};
   auto alive = FControl->WeakRef();
   // Only inside the region: outside it lie child windows Qt will not paint again.
-  for (const QRect& r : Region) {
+  for (const QRect& part : Region) {
     if (alive.expired()) return true;
+    const QRect r = part.intersected(inBuffer);
+    if (r.isEmpty()) continue;
     const TRect clip = Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
     // After a failure the face alone stands in until the control changes.
-    if (FPaintFailed || !PaintControl(view, clip)) {
+    if (FPaintFailed || !PaintControl(view, clip, origin)) {
       if (alive.expired()) return true;
-      view.Canvas()->SetOrigin(0, 0);
+      view.Canvas()->SetOrigin(x, y);
       view.Canvas()->SetClipRect(clip);
       view.Canvas()->Brush()->SetStyle(bsSolid);
       view.Canvas()->Brush()->SetColor(FControl->Color());
       view.Canvas()->FillRect(clip);
     }
     // Our fourth byte is no alpha; the frame buffer's may be: make it opaque.
-    const QRect c = r.intersected(rect());
-    for (int yy = c.top(); yy <= c.bottom(); ++yy) {
-      uint32_t* p = row + static_cast<size_t>(yy) * width();
-      for (int xx = c.left(); xx <= c.right(); ++xx) p[xx] |= 0xFF000000u;
+    for (int yy = r.top(); yy <= r.bottom(); ++yy) {
+      uint32_t* p = pixels + static_cast<size_t>(yy + y) * image->width() + x;
+      for (int xx = r.left(); xx <= r.right(); ++xx) p[xx] |= 0xFF000000u;
     }
   }
   return true;
@@ -136,33 +206,44 @@ bool SurfaceWidget::PaintDirect(QPainter& Painter, const QRegion& Region) {
 void SurfaceWidget::CopyBacking(QPainter& Painter, const QRegion& Region) {
   // The fourth byte of our pixels is no alpha, and a window system that
   // composes windows (Wayland) would take it for one: what reaches it is
-  // opaque. Our own bytes stay as they are.
-  const QRect bounds = Region.boundingRect().intersected(rect());
-  if (bounds.isEmpty()) return;
-  if (FOpaque.width() < bounds.width() || FOpaque.height() < bounds.height())
-    FOpaque = QImage(std::max(FOpaque.width(), bounds.width()), std::max(FOpaque.height(), bounds.height()),
-                     QImage::Format_RGB32);
-  for (int y = 0; y < bounds.height(); ++y) {
-    const uint32_t* src = FBacking.ScanLine(bounds.top() + y) + bounds.left();
-    auto* dst = reinterpret_cast<uint32_t*>(FOpaque.scanLine(y));
-    for (int x = 0; x < bounds.width(); ++x) dst[x] = src[x] | 0xFF000000u;
+  // opaque. Our own bytes stay as they are. Only the region goes, each of its
+  // rectangles on its own.
+  for (const QRect& part : Region) {
+    const QRect r = part.intersected(rect()).intersected(QRect(0, 0, FBacking.Width(), FBacking.Height()));
+    if (r.isEmpty()) continue;
+    if (FOpaque.width() < r.width() || FOpaque.height() < r.height())
+      FOpaque =
+          QImage(std::max(FOpaque.width(), r.width()), std::max(FOpaque.height(), r.height()), QImage::Format_RGB32);
+    for (int y = 0; y < r.height(); ++y) {
+      const uint32_t* src = FBacking.ScanLine(r.top() + y) + r.left();
+      auto* dst = reinterpret_cast<uint32_t*>(FOpaque.scanLine(y));
+      for (int x = 0; x < r.width(); ++x) dst[x] = src[x] | 0xFF000000u;
+    }
+    Painter.drawImage(r.topLeft(), FOpaque, QRect(0, 0, r.width(), r.height()));
   }
-  Painter.setClipRegion(Region);
-  Painter.drawImage(bounds.topLeft(), FOpaque, QRect(0, 0, bounds.width(), bounds.height()));
 }
 
 void SurfaceWidget::paintEvent(QPaintEvent* E) {
   const int w = width(), h = height();
   if (w <= 0 || h <= 0) return;
+  const bool offscreen = OffscreenRender::Active();
+  if (!offscreen) FUnshown -= E->region();
   auto alive = FControl->WeakRef();
   QPainter painter(this);
-  if (!FDirect || !PaintDirect(painter, E->region())) {
+  if (FDirect && PaintDirect(painter, E->region())) {
+    // The backing missed this paint: should it be needed again, all of it is redrawn.
+    FStale = true;
+    FPending.clear();
+  } else {
     Render();
     if (alive.expired()) return;
     CopyBacking(painter, E->region());
   }
   if (alive.expired()) return;
   painter.end();
+  if (offscreen) return;
+  // After the flush to the screen that follows this paint.
+  if (FAfterPaint) QMetaObject::invokeMethod(this, std::exchange(FAfterPaint, nullptr), Qt::QueuedConnection);
   if (!FPainted) {
     FPainted = true;
     if (Application && Application->OnFirstPaint()) ReportFirstPaint(window());
@@ -261,14 +342,8 @@ SurfaceWindow::SurfaceWindow(TWinControl* Control) : WidgetWindow(Control) {
 
 SurfaceWindow::~SurfaceWindow() { delete FWidget.data(); }
 
-void SurfaceWindow::Invalidate(const TRect& R) {
-  FWidget->MarkDirty(QRect(R.Left, R.Top, R.Width(), R.Height()));
-  UpdateRect(R);
-}
+void SurfaceWindow::Invalidate(const TRect& R) { FWidget->Invalidate(R); }
 
-void SurfaceWindow::Flush() {
-  FWidget->MarkDirty();
-  PaintNow();
-}
+void SurfaceWindow::Flush() { FWidget->PaintPending(); }
 
 }  // namespace vclqt

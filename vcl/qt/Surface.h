@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QRegion>
 #include <QWidget>
+#include <functional>
+#include <vector>
 
 #include "Graphics.h"
 #include "qt/WidgetWindow.h"
@@ -20,21 +22,26 @@ class SurfaceWidget : public QWidget {
   TWinControl* Control() const { return FControl; }
   // Has reached the screen at least once.
   bool Painted() const { return FPainted; }
-  // The control's picture changed, all of it or within R: the next paint
-  // draws that part anew. A paint the window system asks for without a change
-  // only copies the backing again. A paint that failed is tried again only
-  // after such a change, not on the repaint that the report of its failure causes.
-  void MarkDirty() { MarkDirty(QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)); }
-  void MarkDirty(const QRect& R) {
-    FDirty |= R;
-    if (!FInPaint) FPaintFailed = false;
-  }
+  // A rectangle of the control's picture changed: the next paint draws that
+  // part anew into the backing and copies it to the screen. A paint the
+  // window system asks for without a change only copies the backing again.
+  // A paint that failed is tried again only after such a change, not on the
+  // repaint that the report of its failure causes.
+  void Invalidate(const TRect& R);
+  void InvalidateAll();
+  // Paints what has been invalidated and not yet shown, now.
+  void PaintPending();
   // Brings the backing bitmap up to date with the control.
   void Render();
+  // The backing bitmap when it is up to date and is all the widget shows
+  // (no child widgets on it); otherwise null.
+  const TBitmap* WholePicture() const;
   // A window's client surface may paint straight into the window's frame
   // buffer instead of a backing bitmap of its own.
   void SetDirect(bool Value) { FDirect = Value; }
   bool Direct() const { return FDirect; }
+  // Runs once, from the event loop, after the next paint that reaches the screen.
+  void AfterNextPaint(std::function<void()> Call) { FAfterPaint = std::move(Call); }
 
  protected:
   void paintEvent(QPaintEvent* E) override;
@@ -48,25 +55,50 @@ class SurfaceWidget : public QWidget {
 
  private:
   TControl* Target(const QPoint& P) const;
-  // Runs the control's paint for one rectangle under the guard; false when it threw.
-  bool PaintControl(TBitmap& Target, const TRect& Clip);
-  // Paints the region straight into the painter's frame buffer; false when
-  // that buffer is not one the canvas can draw on.
+  // Runs the control's paint for one rectangle under the guard into a bitmap
+  // that holds the client area from Origin on; false when it threw.
+  bool PaintControl(TBitmap& Target, const TRect& Clip, const TPoint& Origin);
+  // Paints the region straight into the painter's frame buffer (the window's,
+  // or a picture of a part of it); false when that buffer is not one the
+  // canvas can draw on.
   bool PaintDirect(QPainter& Painter, const QRegion& Region);
   // Copies the backing bitmap to the screen, made opaque on the way.
   void CopyBacking(QPainter& Painter, const QRegion& Region);
 
+  // Notes a changed rectangle of the backing. Overlapping rectangles merge,
+  // so that a control invalidated whole always paints with its whole
+  // rectangle inside one clip.
+  void AddPending(const TRect& R);
+  void ChangedOutsidePaint() {
+    if (!FInPaint) FPaintFailed = false;
+  }
+
   TWinControl* FControl;
   TBitmap FBacking;
+  // What the backing lacks: all of it, or these rectangles.
+  bool FStale = true;
+  std::vector<TRect> FPending;
+  // Invalidated on screen and not painted since.
+  QRegion FUnshown;
   QImage FOpaque;  // the part of the backing being copied, with an opaque alpha
   TControl* FCaptured = nullptr;
   std::weak_ptr<void> FCapturedAlive;
   bool FPaintFailed = false;
   bool FInPaint = false;  // the control is drawing; its own invalidations do not retry a failure
   bool FPainted = false;
-  // The part of the backing that no longer shows the control; empty: none.
-  QRect FDirty{0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
   bool FDirect = false;
+  std::function<void()> FAfterPaint;
+};
+
+// While one lives, surfaces paint into a picture that does not reach the
+// screen (a window drawn before it is mapped): they count nothing as shown.
+class OffscreenRender {
+ public:
+  OffscreenRender();
+  ~OffscreenRender();
+  OffscreenRender(const OffscreenRender&) = delete;
+  OffscreenRender& operator=(const OffscreenRender&) = delete;
+  static bool Active();
 };
 
 // The window of a windowed control that the layer draws itself.
@@ -81,8 +113,5 @@ class SurfaceWindow : public WidgetWindow<TControlWindow> {
  private:
   QPointer<SurfaceWidget> FWidget;
 };
-
-// Marks a surface widget's picture as changed (nothing for other widgets).
-void MarkDirty(QWidget* W);
 
 }  // namespace vclqt

@@ -1,0 +1,186 @@
+#include "qt/XWindow.h"
+
+#include <QtGui/qguiapplication_platform.h>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPoint>
+#include <QThread>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include <xcb/xcb.h>
+
+namespace vclqt {
+
+namespace {
+
+xcb_connection_t* Connection() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->connection() : nullptr;
+}
+
+const xcb_visualtype_t* FindVisual(xcb_connection_t* C, xcb_visualid_t Id) {
+  for (auto roots = xcb_setup_roots_iterator(xcb_get_setup(C)); roots.rem; xcb_screen_next(&roots))
+    for (auto depths = xcb_screen_allowed_depths_iterator(roots.data); depths.rem; xcb_depth_next(&depths))
+      for (auto v = xcb_depth_visuals_iterator(depths.data); v.rem; xcb_visualtype_next(&v))
+        if (v.data->visual_id == Id) return v.data;
+  return nullptr;
+}
+
+// An 8-bit channel scaled into the bits of Mask.
+uint32_t Channel(uint32_t Value, uint32_t Mask) {
+  if (!Mask) return 0;
+  int shift = 0;
+  while (!((Mask >> shift) & 1)) ++shift;
+  const uint32_t max = Mask >> shift;
+  return ((Value * max + 127) / 255) << shift;
+}
+
+uint32_t PixelOf(const xcb_visualtype_t& V, uint32_t Rgb) {
+  return Channel((Rgb >> 16) & 0xFF, V.red_mask) | Channel((Rgb >> 8) & 0xFF, V.green_mask) |
+         Channel(Rgb & 0xFF, V.blue_mask);
+}
+
+// The window's visual, when it is a true-colour one.
+const xcb_visualtype_t* TrueColorVisual(xcb_connection_t* C, xcb_window_t W) {
+  auto* a = xcb_get_window_attributes_reply(C, xcb_get_window_attributes(C, W), nullptr);
+  if (!a) return nullptr;
+  const xcb_visualtype_t* v = FindVisual(C, a->visual);
+  free(a);
+  return v && v->_class == XCB_VISUAL_CLASS_TRUE_COLOR ? v : nullptr;
+}
+
+}  // namespace
+
+bool OnX11() { return Connection() != nullptr; }
+
+void SetXBackgroundColor(QWidget* Window, uint32_t Rgb) {
+  xcb_connection_t* c = Connection();
+  if (!c || !Window->testAttribute(Qt::WA_WState_Created)) return;
+  // Not winId(): on a window that rides on another it marks the widget native,
+  // and Qt then makes every child of the other window native too, each an X
+  // window without a background.
+  QWindow* handle = Window->windowHandle();
+  const auto w = handle ? static_cast<xcb_window_t>(handle->winId()) : xcb_window_t{0};
+  if (!w) return;
+  const xcb_visualtype_t* v = TrueColorVisual(c, w);
+  if (!v) return;
+  const uint32_t pixel = PixelOf(*v, Rgb);
+  xcb_change_window_attributes(c, w, XCB_CW_BACK_PIXEL, &pixel);
+  xcb_flush(c);
+}
+
+bool XFirstFrame::Add(const QPoint& At, const QImage& Picture) {
+  if (Picture.isNull()) return false;
+  const QImage image = Picture.convertToFormat(QImage::Format_RGB32);
+  return Add(At, reinterpret_cast<const uint32_t*>(image.constBits()), image.width(), image.height(),
+             static_cast<int>(image.bytesPerLine() / 4));
+}
+
+bool XFirstFrame::Add(const QPoint& At, const uint32_t* Rows, int Width, int Height, int Stride) {
+  xcb_connection_t* c = Connection();
+  if (!c || !Rows || Width <= 0 || Height <= 0 || Stride < Width || !FWindow ||
+      !FWindow->testAttribute(Qt::WA_WState_Created))
+    return false;
+  if (Width > 32767 || Height > 32767 || std::abs(At.x()) > 32767 || std::abs(At.y()) > 32767) return false;
+  const auto parent = static_cast<xcb_window_t>(FWindow->winId());
+  if (FNative && FNative != parent) return false;
+  const xcb_visualtype_t* v = TrueColorVisual(c, parent);
+  auto* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, parent), nullptr);
+  if (!v || !g) {
+    free(g);
+    return false;
+  }
+  const uint8_t depth = g->depth;
+  free(g);
+  // Pixels of 32 bits are all this writes.
+  const xcb_setup_t* setup = xcb_get_setup(c);
+  bool bits32 = false;
+  for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+    if (f.data->depth == depth) bits32 = f.data->bits_per_pixel == 32;
+  if (!bits32) return false;
+
+  // The rows go as they are to a little-endian server of the usual masks
+  // that ignores the fourth byte; any other server gets each pixel converted.
+  const bool asIs = depth == 24 && v->red_mask == 0xFF0000 && v->green_mask == 0xFF00 && v->blue_mask == 0xFF &&
+                    setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST &&
+                    QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+  const bool swap =
+      setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST && QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+  const uint32_t alpha = depth == 32 ? 0xFF000000u : 0;
+
+  const xcb_pixmap_t pixmap = xcb_generate_id(c);
+  xcb_create_pixmap(c, depth, pixmap, parent, static_cast<uint16_t>(Width), static_cast<uint16_t>(Height));
+  const xcb_gcontext_t gc = xcb_generate_id(c);
+  xcb_create_gc(c, gc, pixmap, 0, nullptr);
+  // The rows go in bands that each fit one request.
+  const size_t rowBytes = static_cast<size_t>(Width) * 4;
+  const size_t maxBytes = static_cast<size_t>(xcb_get_maximum_request_length(c)) * 4 - 64;
+  const int band = static_cast<int>(std::clamp<size_t>(maxBytes / rowBytes, 1, static_cast<size_t>(Height)));
+  std::vector<uint32_t> converted;
+  for (int top = 0; top < Height; top += band) {
+    const int rows = std::min(band, Height - top);
+    const uint32_t* data = Rows + static_cast<size_t>(top) * Stride;
+    if (!asIs || Stride != Width) {
+      converted.resize(static_cast<size_t>(rows) * Width);
+      for (int y = 0; y < rows; ++y) {
+        const uint32_t* src = data + static_cast<size_t>(y) * Stride;
+        uint32_t* dst = converted.data() + static_cast<size_t>(y) * Width;
+        for (int x = 0; x < Width; ++x) dst[x] = asIs ? src[x] : PixelOf(*v, src[x] & 0xFFFFFF) | alpha;
+      }
+      // A big-endian server reads each pixel's bytes the other way round.
+      if (swap)
+        for (uint32_t& p : converted) p = __builtin_bswap32(p);
+      data = converted.data();
+    }
+    xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, static_cast<uint16_t>(Width), static_cast<uint16_t>(rows),
+                  0, static_cast<int16_t>(top), 0, depth, static_cast<uint32_t>(rows * rowBytes),
+                  reinterpret_cast<const uint8_t*>(data));
+  }
+  xcb_free_gc(c, gc);
+  // A window of the parent's depth and visual, mapped now and so shown with
+  // its parent; it takes no input of its own, so events reach the parent.
+  const xcb_window_t part = xcb_generate_id(c);
+  const uint32_t values[] = {pixmap};
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, part, parent, static_cast<int16_t>(At.x()), static_cast<int16_t>(At.y()),
+                    static_cast<uint16_t>(Width), static_cast<uint16_t>(Height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                    XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXMAP, values);
+  // The window holds the pixmap as long as it is its background.
+  xcb_free_pixmap(c, pixmap);
+  xcb_map_window(c, part);
+  xcb_flush(c);
+  FNative = parent;
+  FParts.push_back(part);
+  return true;
+}
+
+void XFirstFrame::Release(uint32_t Rgb) {
+  if (FParts.empty()) return;
+  xcb_connection_t* c = Connection();
+  std::vector<uint32_t> parts;
+  parts.swap(FParts);
+  // The parts went with their window if the window system made it anew.
+  if (!c || !FWindow || !FWindow->testAttribute(Qt::WA_WState_Created) || FWindow->winId() != FNative) return;
+  const auto parent = static_cast<xcb_window_t>(FNative);
+  // Without a background the server leaves the uncovered pixels as they are;
+  // the program's repaint of them is the same picture.
+  const uint32_t none = XCB_BACK_PIXMAP_NONE;
+  xcb_change_window_attributes(c, parent, XCB_CW_BACK_PIXMAP, &none);
+  for (uint32_t part : parts) xcb_destroy_window(c, part);
+  xcb_flush(c);
+  SetXBackgroundColor(FWindow, Rgb);
+}
+
+XFirstFrame::~XFirstFrame() {
+  // Only the X windows: the background stays as it is.
+  xcb_connection_t* c = Connection();
+  if (!c || FParts.empty() || !FWindow || !FWindow->testAttribute(Qt::WA_WState_Created) || FWindow->winId() != FNative)
+    return;
+  for (uint32_t part : FParts) xcb_destroy_window(c, part);
+  xcb_flush(c);
+}
+
+}  // namespace vclqt
