@@ -7,8 +7,8 @@ jumpers, buttons and menu entries; typing and pasting in the base-address box;
 combo-box picks; Alt+menu keys, Escape, Enter and Tab; windows closed and shown
 again. Meanwhile it watches the program as a user's machine would: the process
 is alive, its standard error holds no sanitizer or exception report, no window
-appears that the program does not show on purpose (a window titled "Settings"
-that is no menu or list is the program's exception report), and its resident
+appears that the program does not show on purpose (a dialog titled "Settings"
+is the program's exception report), and its resident
 memory does not keep growing. It ends with File > Exit and expects exit code 0.
 
 An event is one piece of input: a pointer move, a click, a key (a typed
@@ -303,7 +303,13 @@ class Run:
                 self.odd.add(w.id)
                 self.unexpected += 1
                 shot = self.screenshot(f"unexpected-{self.unexpected}")
-                self.finding(f"unexpected window {w.title!r} {w.w}x{w.h} at {w.x},{w.y}, {w.types} "
+                # A window that is gone once the program has settled was on
+                # the screen for a moment only; still a finding, but say so.
+                self.sync()
+                stays = str(w.id) in self.tool("xdotool", "search", "--onlyvisible", "--maxdepth", "1",
+                                                "--class", ".").split()
+                self.finding(f"unexpected window {w.title!r} {w.w}x{w.h} at {w.x},{w.y}, "
+                             f"{'still shown' if stays else 'gone'} after the program settled; {w.types} "
                              f"(screenshot {shot})")
         return windows
 
@@ -321,10 +327,20 @@ class Run:
             bar = self.menu_lefts is None or (abs(w.y - self.menu_bottom) <= 2 and
                                               any(abs(w.x - x) <= 2 for x in self.menu_lefts.values()))
             return "menu" if bar else "list"
-        if w.title == "Settings":
+        # Qt titles a window that has no title of its own with the program's
+        # name, so "Settings" alone does not make a message box: the report
+        # is a dialog that waits for its answer.
+        w.types = self.describe(w)
+        if w.title == "Settings" and "_NET_WM_WINDOW_TYPE_DIALOG" in w.types:
             return "report"
-        w.types = self.tool("xprop", "-id", str(w.id), "_NET_WM_WINDOW_TYPE").strip()
         return "unexpected"
+
+    def describe(self, w):
+        """What the X server knows of a window: its type, class, owner and
+        the window it belongs to, in one line for a finding."""
+        props = self.tool("xprop", "-id", str(w.id), "_NET_WM_WINDOW_TYPE", "WM_CLASS", "WM_TRANSIENT_FOR",
+                          "_NET_WM_STATE", "_NET_WM_PID")
+        return "; ".join(" ".join(line.split()) for line in props.splitlines() if line.strip())
 
     def shown(self, title):
         return next((w for w in self.windows.values() if w.kind == title), None)
@@ -337,11 +353,15 @@ class Run:
         then close it as a user would."""
         self.reports += 1
         shot = self.screenshot(f"report-{self.reports}")
+        # The box copies its text on Ctrl+C; the clipboard is emptied first
+        # so that an earlier paste is not taken for the report's text.
+        subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=b"", env=self.env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10)
         self.tool("xdotool", "windowfocus", "--sync", str(w.id), timeout=5)
         self.key("ctrl+c")
         self.sync()
         text = self.tool("xclip", "-o", "-selection", "clipboard", timeout=5).strip()
-        self.finding(f"exception report after {self.events} events: {text!r} (screenshot {shot})")
+        self.finding(f"exception report after {self.events} events: {text!r}; {w.types} (screenshot {shot})")
         self.key("Return")
         self.sync()
         if self.args.stop_on_finding:
