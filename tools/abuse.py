@@ -61,7 +61,8 @@ KEYSYMS = {
     "~": "asciitilde",
 }
 # Keys sent to whatever window has the focus. Those that can choose a menu
-# entry (see RISKY) go only once no File menu is open.
+# entry (RISKY) go only once no File menu is open, wherever they are sent
+# from: its one entry is Exit.
 LOOSE_KEYS = ["Escape", "Return", "Tab", "shift+Tab", "Up", "Down", "Left", "Right", "Home", "End",
               "Prior", "Next", "space", "BackSpace", "Delete", "ctrl+a", "ctrl+c", "ctrl+x",
               "ctrl+z", "ctrl+v", "alt", "F1", "F10", "a", "e", "1", "KP_Enter", "alt+Down", "Menu"]
@@ -156,9 +157,11 @@ class Run:
         self.unexpected = 0
         self.rss = []
         self.history = []
+        self.last_look = None
         self.stderr_seen = 0
         self.notes = []
         self.crashed = False
+        self.early = False
         self.t_events = self.ended = None
 
     # ---- processes ---------------------------------------------------------
@@ -237,7 +240,11 @@ class Run:
     def click(self, button=1):
         self.send(f"mousedown {button}", f"mouseup {button}")
 
-    def key(self, chord):
+    def key(self, chord, guard=True):
+        if guard and chord in RISKY:
+            self.refresh()
+            if any(self.is_file_menu(m) for m in self.of_kind("menu")):
+                chord = "Escape"
         self.send(f"key --delay 0 {chord}")
 
     def sync(self):
@@ -293,6 +300,12 @@ class Run:
                        int(m.group(3)), int(m.group(4)))
             w.kind = self.classify(w)
             windows[w.id] = w
+        # What was on the screen, in the input history whenever it changes:
+        # a finding then shows the state its input met.
+        look = "look: " + ", ".join(sorted(f"{w.kind}@{w.x},{w.y}" for w in windows.values()))
+        if look != self.last_look:
+            self.last_look = look
+            self.history.append(look)
         self.windows = windows
         for w in windows.values():
             self.seen[w.kind] = self.seen.get(w.kind, 0) + 1
@@ -358,11 +371,11 @@ class Run:
         subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=b"", env=self.env,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10)
         self.tool("xdotool", "windowfocus", "--sync", str(w.id), timeout=5)
-        self.key("ctrl+c")
+        self.key("ctrl+c", guard=False)
         self.sync()
         text = self.tool("xclip", "-o", "-selection", "clipboard", timeout=5).strip()
         self.finding(f"exception report after {self.events} events: {text!r}; {w.types} (screenshot {shot})")
-        self.key("Return")
+        self.key("Return", guard=False)
         self.sync()
         if self.args.stop_on_finding:
             raise Failure("exception report")
@@ -428,7 +441,12 @@ class Run:
 
     def watch(self):
         if self.app.poll() is not None:
-            self.crashed = True
+            # Ending by itself with code 0 is no crash, but still nothing the
+            # input asked for: Exit is never chosen before the end.
+            if self.app.returncode == 0:
+                self.early = True
+            else:
+                self.crashed = True
             raise Failure(f"the program ended after {self.events} events with code {self.app.returncode}")
         with open(self.stderr_path, errors="replace") as f:
             f.seek(self.stderr_seen)
@@ -647,12 +665,7 @@ class Run:
 
     def act_keys(self):
         for _ in range(self.rng.randint(1, 3)):
-            chord = self.rng.choice(LOOSE_KEYS)
-            if chord in RISKY:
-                self.refresh()
-                if any(self.is_file_menu(m) for m in self.of_kind("menu")):
-                    chord = "Escape"
-            self.key(chord)
+            self.key(self.rng.choice(LOOSE_KEYS))
 
     def act_focus(self):
         ws = [w for w in self.windows.values() if w.kind in KNOWN]
@@ -749,7 +762,7 @@ class Run:
         menus = self.of_kind("menu")
         if not menus or not self.is_file_menu(menus[0]):
             raise Failure("Alt+F did not open the File menu at the end")
-        self.key("e")
+        self.key("e", guard=False)
         self.xdo.stdin.close()
         try:
             code = self.app.wait(timeout=60)
@@ -840,6 +853,7 @@ class Run:
             "events_per_second": round(self.events / elapsed, 1) if elapsed else 0,
             # Ended before File > Exit, or by a signal.
             "crashes": int(self.crashed or (code is not None and code < 0)),
+            "early_exits": int(self.early),
             "reports": self.reports + sanitizer,
             "unexpected_windows": self.unexpected,
             "rss_start_kib": self.rss[0][1] if self.rss else None,

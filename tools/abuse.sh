@@ -62,15 +62,15 @@ for seed in "${seeds[@]}"; do
 done
 
 echo
-printf '%-6s %8s %9s %7s %8s %8s %11s %11s %5s %s\n' seed events 'events/s' crashes reports windows \
+printf '%-6s %8s %9s %7s %6s %8s %8s %11s %11s %5s %s\n' seed events 'events/s' crashes early reports windows \
   'RSS start' 'RSS end' exit verdict
 for r in "${results[@]}"; do
   [[ -n $r ]] || continue
   declare -A f=()
   for kv in ${r#RESULT }; do f[${kv%%=*}]=${kv#*=}; done
-  printf '%-6s %8s %9s %7s %8s %8s %8s KiB %8s KiB %5s %s\n' "${f[seed]}" "${f[events]}" \
-    "${f[events_per_second]}" "${f[crashes]}" "${f[reports]}" "${f[unexpected_windows]}" \
-    "${f[rss_start_kib]}" "${f[rss_end_kib]}" "${f[exit_code]}" "${f[verdict]}"
+  printf '%-6s %8s %9s %7s %6s %8s %8s %8s KiB %8s KiB %5s %s\n' "${f[seed]:--}" "${f[events]:--}" \
+    "${f[events_per_second]:--}" "${f[crashes]:--}" "${f[early_exits]:--}" "${f[reports]:--}" "${f[unexpected_windows]:--}" \
+    "${f[rss_start_kib]:--}" "${f[rss_end_kib]:--}" "${f[exit_code]:--}" "${f[verdict]:--}"
   unset f
 done
 exit "$failed"
