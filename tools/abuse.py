@@ -162,6 +162,7 @@ class Run:
         self.notes = []
         self.crashed = False
         self.early = False
+        self.guards = 0
         self.t_events = self.ended = None
 
     # ---- processes ---------------------------------------------------------
@@ -244,6 +245,12 @@ class Run:
         if guard and chord in RISKY:
             self.refresh()
             if any(self.is_file_menu(m) for m in self.of_kind("menu")):
+                # Kept with its input: a File menu that keys meant for a box
+                # or a list found open is worth a look.
+                self.guards += 1
+                with open(os.path.join(self.out, "guards.txt"), "a") as f:
+                    f.write(f"{chord} held back after {self.events} events; last input:\n  " +
+                            "\n  ".join(self.history[-12:]) + "\n")
                 chord = "Escape"
         self.send(f"key --delay 0 {chord}")
 
@@ -854,6 +861,7 @@ class Run:
             # Ended before File > Exit, or by a signal.
             "crashes": int(self.crashed or (code is not None and code < 0)),
             "early_exits": int(self.early),
+            "exit_guards": self.guards,
             "reports": self.reports + sanitizer,
             "unexpected_windows": self.unexpected,
             "rss_start_kib": self.rss[0][1] if self.rss else None,
