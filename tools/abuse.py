@@ -306,7 +306,8 @@ class Run:
             w = Window(int(m.group(1), 16), m.group(2) or "", int(m.group(7)), int(m.group(8)),
                        int(m.group(3)), int(m.group(4)))
             w.kind = self.classify(w)
-            windows[w.id] = w
+            if w.kind:
+                windows[w.id] = w
         # What was on the screen, in the input history whenever it changes:
         # a finding then shows the state its input met.
         look = "look: " + ", ".join(sorted(f"{w.kind}@{w.x},{w.y}" for w in windows.values()))
@@ -337,9 +338,13 @@ class Run:
         if w.title in KNOWN:
             return w.title
         # Qt's menus, lists and tips are override-redirect windows; the type
-        # they carry can lag behind their showing, so it only refines.
+        # they carry can lag behind their showing, so it only refines. The
+        # program destroys a closed menu a moment later: a window that is no
+        # longer there, or no longer mapped, when asked is not on the screen.
         if w.id not in self.kinds:
             info = self.tool("xwininfo", "-id", str(w.id))
+            if "Map State: IsViewable" not in info:
+                return None
             self.kinds[w.id] = "popup" if re.search(r"Override Redirect State: yes", info) else "window"
         if self.kinds[w.id] == "popup":
             # A menu of the menu bar opens right below its title; anything
@@ -351,6 +356,8 @@ class Run:
         # name, so "Settings" alone does not make a message box: the report
         # is a dialog that waits for its answer.
         w.types = self.describe(w)
+        if not w.types or "Map State: IsViewable" not in self.tool("xwininfo", "-id", str(w.id)):
+            return None
         if w.title == "Settings" and "_NET_WM_WINDOW_TYPE_DIALOG" in w.types:
             return "report"
         return "unexpected"
