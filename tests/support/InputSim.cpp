@@ -86,6 +86,12 @@ void PointerTo(const QPoint& Global) {
 }
 }  // namespace
 
+void PointerOffWindows() {
+  if (!QGuiApplication::instance()) return;
+  // Far off any screen: no window is placed there.
+  PointerTo(QPoint(-30000, -30000));
+}
+
 void MoveTo(TWinControl* Window, int X, int Y) { PointerTo(Surface(Window)->mapToGlobal(QPoint(X, Y))); }
 
 void ClickAt(TWinControl* Window, int X, int Y) {

@@ -48,6 +48,9 @@ class TSeamedSystem : public TWindowSystem {
   std::unique_ptr<TRichEditWindow> CreateRichEdit(TRichEdit* RichEdit) override {
     return FReal->CreateRichEdit(RichEdit);
   }
+  void AccessibleChanged(TControl* Control, TAccessibleChange What) override {
+    FReal->AccessibleChanged(Control, What);
+  }
 
  private:
   std::unique_ptr<TWindowSystem> FReal;
