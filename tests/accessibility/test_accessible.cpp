@@ -1,6 +1,7 @@
 // The painted controls as assistive technology reads them through Qt: the
 // circles, jumpers and the switch bank as children of their surface, their
-// states, and the change events a client hears.
+// states, and the changes they report to the window system. (Qt drops events
+// while no client listens, so the events on the wire are the AT-SPI test's.)
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -19,26 +20,11 @@
 #include "PopupForm.h"
 #include "RadioPanel.h"
 #include "StdCtrls.h"
+#include "SystemSeams.h"
 #include "TwoJumper.h"
 #include "qt/QtAccess.h"
 
 namespace {
-
-// What the client heard: the event, on which face, and for a state change which states.
-struct THeard {
-  QAccessible::Event Type;
-  QAccessibleInterface* Face;
-  QAccessible::State Changed;
-};
-std::vector<THeard>& Heard() {
-  static std::vector<THeard> heard;
-  return heard;
-}
-void Record(QAccessibleEvent* E) {
-  QAccessible::State changed;
-  if (E->type() == QAccessible::StateChanged) changed = static_cast<QAccessibleStateChangeEvent*>(E)->changedStates();
-  Heard().push_back({E->type(), E->accessibleInterface(), changed});
-}
 
 QAccessibleInterface* FaceOfWindow(TWinControl* Control) {
   return QAccessible::queryAccessibleInterface(vclqt::ClientWidget(Control));
@@ -101,11 +87,12 @@ class Accessible : public ::testing::Test {
     sim::MoveTo(Main, 600, 300);
     Main->Show();
     sim::Process(30);
-    Heard().clear();
-    Previous = QAccessible::installUpdateHandler(Record);
+    Seams = std::make_unique<TSystemSeams>(0, false, [this](TControl* C, TAccessibleChange What) {
+      Told.push_back({C, What});
+    });
   }
   void TearDown() override {
-    QAccessible::installUpdateHandler(Previous);
+    Seams.reset();
     Application->SetMainForm(nullptr);
     delete Main;
     sim::Process();
@@ -128,12 +115,11 @@ class Accessible : public ::testing::Test {
     return j;
   }
   static bool Pressed(QAccessibleInterface* Face) { return Face->state().pressed && Face->state().expanded; }
-  // The state changes heard for one face.
-  std::vector<QAccessible::State> ChangesOf(QAccessibleInterface* Face) const {
-    std::vector<QAccessible::State> out;
-    for (const THeard& h : Heard())
-      if (h.Type == QAccessible::StateChanged && h.Face == Face) out.push_back(h.Changed);
-    return out;
+  // How many times a control told the window system of this change.
+  int TimesTold(const TControl* C, TAccessibleChange What) const {
+    int n = 0;
+    for (const auto& [control, what] : Told) n += control == C && what == What;
+    return n;
   }
 
   TForm* Main = nullptr;
@@ -143,7 +129,8 @@ class Accessible : public ::testing::Test {
   TBoardHighlight *A1 = nullptr, *A2 = nullptr, *L = nullptr;
   TTwoJumper *Upper = nullptr, *Lower = nullptr, *Lone = nullptr;
   TBaseAddress* Bank = nullptr;
-  QAccessible::UpdateHandler Previous = nullptr;
+  std::unique_ptr<TSystemSeams> Seams;
+  std::vector<std::pair<const TControl*, TAccessibleChange>> Told;
 };
 
 TEST_F(Accessible, TheBoardListsItsCirclesAsButtonsNamedByTheirPlainTitles) {
@@ -184,7 +171,7 @@ TEST_F(Accessible, ACircleIsPressedAndExpandedWhileItsGroupIsEnteredOrPinned) {
   EXPECT_TRUE(Pressed(a1));
   EXPECT_TRUE(Pressed(a2));
   EXPECT_FALSE(load->state().pressed);
-  EXPECT_FALSE(ChangesOf(a2).empty());
+  EXPECT_GE(TimesTold(A2, acState), 1);
 
   // Load's popup, pinned by a click, keeps it pressed after the pointer leaves.
   sim::ClickAt(Board, 180, 48);
@@ -192,14 +179,12 @@ TEST_F(Accessible, ACircleIsPressedAndExpandedWhileItsGroupIsEnteredOrPinned) {
   ASSERT_NE(L->Popup(), nullptr);
   ASSERT_TRUE(L->Popup()->Visible());
   EXPECT_TRUE(Pressed(load));
-  Heard().clear();
+  Told.clear();
   L->Popup()->Close();
   sim::Process();
   EXPECT_FALSE(load->state().pressed);
   EXPECT_FALSE(load->state().expanded);
-  const auto changes = ChangesOf(load);
-  ASSERT_FALSE(changes.empty());
-  EXPECT_TRUE(changes.back().pressed);
+  EXPECT_GE(TimesTold(L, acState), 1);
 }
 
 TEST_F(Accessible, AJumperIsACheckBoxNamedByTheNearestLabelOrItsPanel) {
@@ -216,23 +201,20 @@ TEST_F(Accessible, AJumperIsACheckBoxNamedByTheNearestLabelOrItsPanel) {
   EXPECT_EQ(Lone->AccessibleName(), "Termination");
 }
 
-TEST_F(Accessible, AClickOnAJumperChecksItAndTellsTheClient) {
+TEST_F(Accessible, AClickOnAJumperChecksItAndTellsTheWindowSystem) {
   QAccessibleInterface* lower = ChildNamed(Panel, QAccessible::CheckBox, "IRQ3");
   ASSERT_NE(lower, nullptr);
   sim::ClickAt(Panel, 80 + 17, 18 + 9);
   EXPECT_TRUE(Lower->Closed());
   EXPECT_TRUE(lower->state().checked);
-  auto changes = ChangesOf(lower);
-  ASSERT_EQ(changes.size(), 1u);
-  EXPECT_TRUE(changes[0].checked);
+  EXPECT_EQ(TimesTold(Lower, acState), 1);
 
-  // Closed from code (the radio panel opening it again) is heard as well; an
-  // unchanged state is not heard twice.
-  Heard().clear();
+  // Opened from code (as the radio panel does with the others) it tells as well.
+  Told.clear();
   Lower->SetClosed(false);
   Lower->SetClosed(false);
   EXPECT_FALSE(lower->state().checked);
-  EXPECT_EQ(ChangesOf(lower).size(), 1u);
+  EXPECT_EQ(TimesTold(Lower, acState), 1);
 
   // The client may press it too: it toggles as a click does.
   auto* actions = lower->actionInterface();
@@ -250,9 +232,7 @@ TEST_F(Accessible, TheSwitchBankDescribesTheAddressAndEachSwitch) {
   EXPECT_EQ(bank->text(QAccessible::Description), "Address 2A8: A3 off, A4 on, A5 off, A6 on, A7 off, A8 on, A9 off");
   Bank->SetBaseAddressStr("300");
   EXPECT_EQ(bank->text(QAccessible::Description), "Address 300: A3 on, A4 on, A5 on, A6 on, A7 on, A8 off, A9 off");
-  bool heard = false;
-  for (const THeard& h : Heard()) heard = heard || (h.Type == QAccessible::DescriptionChanged && h.Face == bank);
-  EXPECT_TRUE(heard);
+  EXPECT_EQ(TimesTold(Bank, acDescription), 1);
   struct Case {
     bool OnIsOne;
     int Switches;
@@ -272,10 +252,12 @@ TEST_F(Accessible, AControlThatGoesAwayLeavesNoFaceBehind) {
   const QAccessible::Id id = QAccessible::uniqueId(upper);
   const int before = FaceOfWindow(Panel)->childCount();
   delete Upper;
+  EXPECT_EQ(TimesTold(Upper, acDestroyed), 1);
   EXPECT_EQ(QAccessible::accessibleInterface(id), nullptr);
   EXPECT_EQ(FaceOfWindow(Panel)->childCount(), before - 1);
   // A jumper made later joins the list.
-  AddJumper(Panel, 80, 36);
+  const TTwoJumper* added = AddJumper(Panel, 80, 36);
+  EXPECT_EQ(TimesTold(added, acParent), 1);
   EXPECT_EQ(FaceOfWindow(Panel)->childCount(), before);
   EXPECT_TRUE(FaceOfWindow(Panel)->child(before - 1)->state().checkable);
 }
