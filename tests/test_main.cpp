@@ -10,10 +10,10 @@
 #include "qt/QtWindowSystem.h"
 
 namespace {
-// Every test starts with the pointer outside all windows, wherever the one
-// before left it.
+// Every test starts with the pointer where a fresh run has it, wherever the
+// test before left it.
 class TPointerReset : public ::testing::EmptyTestEventListener {
-  void OnTestStart(const ::testing::TestInfo&) override { sim::PointerOffWindows(); }
+  void OnTestStart(const ::testing::TestInfo&) override { sim::PointerToStart(); }
 };
 }  // namespace
 

@@ -86,10 +86,11 @@ void PointerTo(const QPoint& Global) {
 }
 }  // namespace
 
-void PointerOffWindows() {
+void PointerToStart() {
   if (!QGuiApplication::instance()) return;
-  // Far off any screen: no window is placed there.
-  PointerTo(QPoint(-30000, -30000));
+  // The first call comes before any test has moved it.
+  static const QPoint start = QCursor::pos();
+  if (QCursor::pos() != start) PointerTo(start);
 }
 
 void MoveTo(TWinControl* Window, int X, int Y) { PointerTo(Surface(Window)->mapToGlobal(QPoint(X, Y))); }

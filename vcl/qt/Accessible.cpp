@@ -152,7 +152,11 @@ class GraphicFace : public QAccessibleInterface, public QAccessibleActionInterfa
 
 QAccessibleInterface* FaceOf(TControl* Control, bool Make) {
   auto& faces = Faces();
-  if (auto it = faces.find(Control); it != faces.end()) return QAccessible::accessibleInterface(it->second.Id);
+  if (auto it = faces.find(Control); it != faces.end()) {
+    if (QAccessibleInterface* face = QAccessible::accessibleInterface(it->second.Id)) return face;
+    // Qt dropped it with its application: a new one is made below.
+    faces.erase(it);
+  }
   if (!Make) return nullptr;
   auto* face = new GraphicFace(Control);
   FaceEntry entry;
@@ -274,8 +278,8 @@ void AccessibleChanged(TControl* Control, TAccessibleChange What) {
     QWidget* w = ClientOf(windowed);
     face = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
   } else if (auto it = Faces().find(Control); it != Faces().end()) {
-    face = QAccessible::accessibleInterface(it->second.Id);
-    reported = &it->second.Reported;
+    face = FaceOf(Control, false);
+    if (face) reported = &Faces()[Control].Reported;
   }
   if (!face) return;
   switch (What) {
