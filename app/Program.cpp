@@ -5,6 +5,8 @@
 #include "template.h"
 
 int RunSettings() {
+  // The name of the desktop entry the package installs.
+  SetDesktopFileName("com.orvan.QSX44Settings");
   SetWindowSystem(CreateQtWindowSystem());
   Application->Initialize();
   RegisterStandardClasses();

@@ -681,6 +681,36 @@ void TWinControl::SetTabOrder(int Value) {
   if (FWindow) FWindow->TabOrderChanged();
 }
 
+std::vector<TWinControl*> TWinControl::TabOrderedChildren() const {
+  struct Place {
+    TWinControl* Control;
+    int Order;
+    bool Implicit;
+  };
+  std::vector<Place> places;
+  for (TControl* c : FControls)
+    if (auto* w = dynamic_cast<TWinControl*>(c)) {
+      const int stored = w->FTabOrderValue;
+      places.push_back({w, stored >= 0 ? stored : static_cast<int>(places.size()), stored < 0});
+    }
+  // On equal places, one given that place explicitly goes first.
+  std::stable_sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
+    return a.Order != b.Order ? a.Order < b.Order : (!a.Implicit && b.Implicit);
+  });
+  std::vector<TWinControl*> out;
+  out.reserve(places.size());
+  for (const Place& p : places) out.push_back(p.Control);
+  return out;
+}
+
+TWinControl* TWinControl::FirstTabStop() const {
+  for (TWinControl* c : TabOrderedChildren()) {
+    if (c->FTabStop && c->CanFocus()) return c;
+    if (TWinControl* inner = c->FirstTabStop()) return inner;
+  }
+  return nullptr;
+}
+
 void TWinControl::DoEnter() {
   if (FOnEnter) FOnEnter(this);
 }

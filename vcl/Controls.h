@@ -291,6 +291,12 @@ class TWinControl : public TControl {
   int StoredTabOrder() const { return FTabOrderValue; }
   bool TabStop() const { return FTabStop; }
   void SetTabStop(bool Value) { FTabStop = Value; }
+  // The windowed children in tab order: those with a stored order by it, the
+  // others keeping their place among the windowed children.
+  std::vector<TWinControl*> TabOrderedChildren() const;
+  // The first control inside this one, depth first in tab order, that the
+  // Tab key would stop at and that can take the focus; null when none can.
+  TWinControl* FirstTabStop() const;
 
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
   void SetVisible(bool Value) override;

@@ -113,6 +113,8 @@ class TComboBox : public TWinControl {
   void SetText(const std::string& Value) { SetCaption(Value); }
   bool DroppedDown() const;
   void SetDroppedDown(bool Value);
+  // An open list takes Enter (to pick) and Escape (to close) before the form's buttons.
+  bool WantsKey(char Key) const override { return (Key == 13 || Key == 27) && DroppedDown(); }
 
   // Raised when the user picks an item or types.
   const TNotifyEvent& OnChange() const { return FOnChange; }

@@ -90,6 +90,14 @@ void TPopupForm::SetVisible(bool Value) {
   if (!Value) FFitPending = false;
 }
 
+void TPopupForm::SetFocus() {
+  // A panel shows no focus of its own: the keyboard user would not see where
+  // the keys go.
+  if (TWinControl* active = ActiveControl(); active && active->ClassNameIs("TRadioPanel"))
+    if (TWinControl* first = active->FirstTabStop()) SetActiveControl(first);
+  TForm::SetFocus();
+}
+
 void TPopupForm::WndProc(TMessage& Message) {
   switch (Message.Msg) {
     case WM_ACTIVATE:

@@ -42,6 +42,9 @@ class TPopupForm : public TForm {
 
   void WndProc(TMessage& Message) override;
   void SetVisible(bool Value) override;
+  // A panel that would take the focus hands it on to its first control in
+  // tab order; the focus still enters the panel on its way there.
+  void SetFocus() override;
   void FrameMarginsChanged() override;
 
  private:

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "HelpWindow.h"
 #include "InputSim.h"
 #include "template.h"
 
@@ -35,6 +36,7 @@ class Handlers : public ::testing::Test {
     sim::MoveTo(Form, 0, 0);  // off the card, wherever an earlier test left the pointer
     Form->Show();
     sim::Process(50);
+    PutAwayHelpWindow(Form);
     sim::PaintNow(Form->BoardImage1);
   }
   void TearDown() override {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "HelpWindow.h"
 #include "InputSim.h"
 #include "LayoutReader.h"
 #include "Windows.h"
@@ -223,6 +224,7 @@ TEST_F(MainWindow, PointerOnACircleLightsItsGroupOnlyAndThePanelsStayHidden) {
   sim::MoveTo(Form, 0, 0);  // off the card, wherever an earlier test left the pointer
   Form->Show();
   sim::Process(50);
+  PutAwayHelpWindow(Form);
   sim::PaintNow(Form->BoardImage1);
   const std::vector<TBoardHighlight*> base = {Form->BaseA, Form->BaseB, Form->BaseC, Form->BaseD};
   for (TBoardHighlight* h : base) ASSERT_TRUE(h->Prepared()) << h->Name();

@@ -131,6 +131,11 @@ xdotool key alt+h
 sleep 0.5
 xdotool key t
 tech=$(visible_within 1 2 '^Technical Support$') || fail "Help > Technical Support showed no 'Technical Support' window"
+# Placed by the system, and no manager here to place it: not at 0,0 over the
+# menu bar, but a step in from the main window's corner, inside the screen.
+eval "$(xdotool getwindowgeometry --shell "$tech" | sed 's/^/T/')"
+((TX > 0 && TY > 30 && TX + TWIDTH <= screen_w && TY + THEIGHT <= screen_h)) ||
+  fail "the 'Technical Support' window is ${TWIDTH}x${THEIGHT} at $TX,$TY: over the menu bar or off the screen"
 xdotool windowfocus --sync "$tech" 2>/dev/null || true
 xdotool key Escape
 visible_within 0 2 '^Technical Support$' || fail "Escape left the 'Technical Support' window up"

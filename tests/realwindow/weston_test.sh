@@ -1,13 +1,24 @@
 #!/usr/bin/env bash
-# The real program on Wayland: a headless Weston, Qt's wayland platform, and a
-# screenshot in which the card picture must appear pixel for pixel (opaque).
+# The real program on Wayland, in two rounds.
+# 1. A headless Weston (no input devices at all): the card picture must appear
+#    pixel for pixel (opaque), and the help window must come up by itself.
+# 2. Weston on its X11 backend inside Xvfb, whose seat has a real keyboard and
+#    pointer fed from the X server: xdotool's events reach the program as
+#    Wayland input. A popup opens by pointer and by keyboard, is pinned and
+#    closed, and File > Exit ends the program with code 0.
+# What is shown is read from the program's own protocol log (WAYLAND_DEBUG):
+# a window is up from its toplevel's set_title until that toplevel's destroy.
 #   weston_test.sh SETTINGS FIND_PICTURE OUTDIR CIRCLE_LOOKS
 set -uo pipefail
 
 settings=$1 finder=$2 outdir=$3 looks_tool=$4
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-for tool in weston weston-screenshooter convert; do
+fail() {
+  echo "FAIL: $*" >&2
+  [[ -n ${log:-} && -f $log ]] && cp "$log" "$outdir/" 2>/dev/null
+  exit 1
+}
+for tool in weston weston-screenshooter convert Xvfb xdotool import; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 [[ -x $settings ]] || fail "no program at $settings"
@@ -15,10 +26,11 @@ done
 mkdir -p "$outdir"
 work=$(mktemp -d)
 chmod 700 "$work"
-weston_pid='' app_pid=''
+weston_pid='' app_pid='' xvfb_pid=''
 cleanup() {
   [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null
   [[ -n $weston_pid ]] && kill "$weston_pid" 2>/dev/null
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$work"
 }
@@ -28,7 +40,7 @@ trap 'exit 1' INT TERM
 export XDG_RUNTIME_DIR=$work
 socket=settings-test-$$
 weston --backend=headless-backend.so --use-pixman --socket="$socket" --width=1280 --height=1024 --debug \
-  --no-config >"$work/weston.log" 2>&1 &
+  --no-config --idle-time=0 >"$work/weston.log" 2>&1 &
 weston_pid=$!
 for _ in $(seq 100); do
   [[ -S $work/$socket ]] && break
@@ -39,30 +51,177 @@ done
 export WAYLAND_DISPLAY=$socket
 unset DISPLAY
 
-QT_QPA_PLATFORM=wayland "$settings" >"$work/settings.log" 2>&1 &
+log=$work/settings.log
+QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "$settings" >"$log" 2>&1 &
 app_pid=$!
 
-# The board picture, and the screen flattened onto magenta: a see-through
-# pixel cannot match the picture, which has none of that colour.
 # What the board first shows: the picture with every circle in its plain look.
 mkdir -p "$work/looks"
 QT_QPA_PLATFORM=offscreen "$looks_tool" "$work/looks" >"$work/looks.log" 2>&1 ||
   fail "circle look helper failed: $(cat "$work/looks.log")"
 convert "$work/looks/board.png" -depth 8 "$work/board.ppm"
-shot=$outdir/weston.png
-result=''
-for _ in $(seq 30); do
-  sleep 0.3
-  kill -0 "$app_pid" 2>/dev/null || fail "program ended early; output: $(cat "$work/settings.log")"
-  rm -f "$work"/wayland-screenshot-*.png
-  (cd "$work" && weston-screenshooter >/dev/null 2>&1) || continue
-  raw=$(ls "$work"/wayland-screenshot-*.png 2>/dev/null | head -n1)
-  [[ -n $raw ]] || continue
-  cp "$raw" "$shot"
-  convert "$raw" -background magenta -flatten -depth 8 "$work/screen.ppm" || continue
-  if result=$("$finder" "$work/screen.ppm" "$work/board.ppm"); then
-    echo "PASS: card picture opaque and whole at $result of the Weston screen (screenshot: $shot)"
-    exit 0
-  fi
+# The options set on the way change the switches and jumpers on the left
+# of the card; the picture is looked for from column $card_cut on.
+card_cut=200
+convert "$work/looks/board.png" -crop "+$card_cut+0" +repage -depth 8 "$work/board-right.ppm"
+
+# Whether the window titled $1 is up now.
+mapped() {
+  awk -v t="$1" '
+    index($0, "set_title(\"" t "\")") && match($0, /xdg_toplevel@[0-9]+/) { id = substr($0, RSTART, RLENGTH); on = 1 }
+    on && index($0, "-> " id ".destroy()") { on = 0 }
+    END { exit on ? 0 : 1 }' "$log"
+}
+# Waits up to 4 s for the window titled $1 to be up (want 1) or down (want 0).
+wait_mapped() {
+  local i
+  for i in $(seq 40); do
+    if mapped "$1"; then ((i = 1)); else ((i = 0)); fi
+    (($i == $2)) && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# Finds the card picture on the screen, opaque, within 9 s:
+# sets pic_x and pic_y. The screen is flattened onto magenta, so a see-through
+# pixel cannot match the picture, which has none of that colour.
+find_card() {
+  local raw result='' _
+  shot=$outdir/weston.png
+  for _ in $(seq 30); do
+    sleep 0.3
+    kill -0 "$app_pid" 2>/dev/null || fail "program ended early; output: $(tail -n 40 "$log")"
+    rm -f "$work"/wayland-screenshot-*.png
+    (cd "$work" && weston-screenshooter >/dev/null 2>&1) || continue
+    raw=$(ls "$work"/wayland-screenshot-*.png 2>/dev/null | head -n1)
+    [[ -n $raw ]] || continue
+    cp "$raw" "$shot"
+    convert "$raw" -background magenta -flatten -depth 8 "$work/screen.ppm" || continue
+    if result=$("$finder" "$work/screen.ppm" "$work/board-right.ppm"); then
+      read -r pic_x pic_y <<<"$result"
+      pic_x=$((pic_x - card_cut))
+      return 0
+    fi
+  done
+  fail "card picture not found on the Weston screen: $result (screenshot: $shot); program output: $(tail -n 40 "$log")"
+}
+help_title='Instructions for Settings utility'
+# No seat, so no keyboard focus and no activation: the help window comes all the same.
+wait_mapped "$help_title" 1 || fail "no help window on the headless Weston; output: $(tail -n 40 "$log")"
+grep -q 'set_app_id("com.orvan.QSX44Settings")' "$log" || fail "the windows do not carry the desktop file name as their app id"
+echo "PASS: the help window came up without a seat; the windows carry the app id com.orvan.QSX44Settings"
+kill "$app_pid" "$weston_pid" 2>/dev/null
+wait "$app_pid" "$weston_pid" 2>/dev/null
+app_pid='' weston_pid=''
+
+# Round 2: Weston inside Xvfb, input through the X server.
+screen_w=1280 screen_h=1024
+Xvfb -displayfd 3 -screen 0 ${screen_w}x${screen_h}x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [[ -s $work/display ]] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  sleep 0.05
 done
-fail "card picture not found on the Weston screen: $result (screenshot: $shot); program output: $(cat "$work/settings.log")"
+[[ -s $work/display ]] || fail "Xvfb gave no display number"
+export DISPLAY=:$(head -n1 "$work/display")
+socket=settings-test-x11-$$
+weston --backend=x11-backend.so --use-pixman --socket="$socket" --width=$screen_w --height=$screen_h --debug \
+  --no-config --idle-time=0 >"$work/weston-x11.log" 2>&1 &
+weston_pid=$!
+for _ in $(seq 100); do
+  [[ -S $work/$socket ]] && break
+  kill -0 "$weston_pid" 2>/dev/null || fail "weston (X11) did not start: $(cat "$work/weston-x11.log")"
+  sleep 0.05
+done
+[[ -S $work/$socket ]] || fail "weston (X11) made no socket"
+export WAYLAND_DISPLAY=$socket
+# Weston's output fills the X screen from 0,0: X coordinates are Weston's.
+# Without a window manager the keys go to the X window under the pointer.
+park() { xdotool mousemove $((screen_w - 2)) $((screen_h - 2)); }
+# Waits up to 4 s for a window of the program to hold the keyboard (Weston
+# hands it back a while after a window closes).
+wait_focus() {
+  local i
+  for i in $(seq 40); do
+    tac "$log" | grep -m1 -E 'wl_keyboard@[0-9]+\.(enter|leave)\(' | grep -q '\.enter(' && return 0
+    sleep 0.1
+  done
+  fail "no window of the program holds the keyboard"
+}
+# Alt+key held down until the menu is open: Weston grants a menu's popup grab
+# only for the latest input event, which a quick release would replace.
+alt_key() {
+  wait_focus
+  xdotool keydown alt keydown "$1"
+  sleep 0.4
+  xdotool keyup "$1" keyup alt
+  sleep 0.2
+}
+park
+log=$work/settings-x11.log
+QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "$settings" >"$log" 2>&1 &
+app_pid=$!
+wait_mapped "$help_title" 1 || fail "no help window on Weston (X11); output: $(tail -n 40 "$log")"
+sleep 0.5
+
+# Keyboard: Enter in the help window starts the tour, whose popup Escape closes.
+xdotool key Return
+wait_mapped "$help_title" 0 || fail "Enter left the help window up"
+wait_mapped 'Base Address' 1 || fail "Enter in the help window opened no 'Base Address' window"
+wait_focus
+xdotool key Escape
+wait_mapped 'Base Address' 0 || fail "Escape left the tour's 'Base Address' window up"
+echo "PASS: Enter in the help window started the tour; Escape closed its popup"
+
+# Keyboard: Alt+S opens the Settings menu, Down and Enter its second entry.
+sleep 0.3
+alt_key s
+xdotool key Down Return
+wait_mapped 'IRQ Level' 1 || fail "Settings > IRQ Level from the keys opened no 'IRQ Level' window"
+wait_focus
+xdotool key Escape
+wait_mapped 'IRQ Level' 0 || fail "Escape left the 'IRQ Level' window up"
+echo "PASS: Alt+S, Down, Enter opened 'IRQ Level'; Escape closed it"
+
+# Nothing over the board now: the card picture is on the screen, opaque.
+find_card
+echo "PASS: card picture opaque at $pic_x,$pic_y of the Weston screen (screenshot: $shot)"
+
+# Pointer: onto the interrupt circle.
+mapfile -t circles <"$work/looks/circles.txt"
+centre=''
+for c in "${circles[@]}"; do
+  read -r name l t w h <<<"$c"
+  [[ $name == IRQ ]] && centre="$((pic_x + l + w / 2)) $((pic_y + t + h / 2))"
+done
+[[ -n $centre ]] || fail "no IRQ circle among: ${circles[*]}"
+read -r cx cy <<<"$centre"
+xdotool mousemove "$cx" "$cy"
+wait_mapped 'IRQ Level' 1 || fail "the pointer on the IRQ circle at $cx,$cy opened no 'IRQ Level' window"
+xdotool click 1
+sleep 0.3
+# Pinned: it stays while the pointer goes to the bare board, then Escape closes it.
+xdotool mousemove "$((pic_x + 150))" "$((pic_y + 100))"
+sleep 0.8
+mapped 'IRQ Level' || fail "the 'IRQ Level' window clicked to stay went away with the pointer"
+park
+wait_focus
+xdotool key Escape
+wait_mapped 'IRQ Level' 0 || fail "Escape left the pinned 'IRQ Level' window up"
+echo "PASS: the pointer opened 'IRQ Level', a click pinned it, Escape closed it"
+
+# File > Exit from the keys ends the program with code 0.
+sleep 0.3
+alt_key f
+xdotool key Return
+for _ in $(seq 50); do
+  kill -0 "$app_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$app_pid" 2>/dev/null && fail "File > Exit did not end the program"
+wait "$app_pid"
+code=$?
+app_pid=''
+((code == 0)) || fail "File > Exit ended the program with code $code; output: $(tail -n 40 "$log")"
+echo "PASS: File > Exit ended the program with code 0"

@@ -38,6 +38,12 @@ namespace sim {
 namespace {
 QWidget* Surface(TWinControl* Window) { return vclqt::ClientWidget(Window); }
 QWidget* FocusTarget(TWinControl* Window) {
+  // An open pop-up (a combo box's list) takes the keys first, as Qt routes
+  // them; the test platform need not count it as the active one.
+  QWidget* popup = QApplication::activePopupWidget();
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (!popup && w->isVisible() && w->windowType() == Qt::Popup) popup = w;
+  if (popup) return popup->focusWidget() ? popup->focusWidget() : popup;
   QWidget* w = QApplication::focusWidget();
   return w ? w : Surface(Window);
 }

@@ -1,7 +1,10 @@
 // The drop-down list whose text can also be typed.
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 
 #include "Forms.h"
 #include "StdCtrls.h"
@@ -12,9 +15,48 @@ namespace vclqt {
 
 namespace {
 
+// Qt closes an open list on the announcement of Enter or Escape (the
+// shortcut override, which the list's own watcher sees before any of ours)
+// and then lets the key itself go on to the box, where the form would take it
+// for its default or cancel button: the list had it, so the key ends there.
+// It watches the whole application, as only that comes before the list.
+class ListKeys : public QObject {
+ public:
+  using QObject::QObject;
+  static void Install() {
+    static QPointer<ListKeys> keys;
+    if (!keys && qApp) qApp->installEventFilter(keys = new ListKeys(qApp));
+  }
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* E) override {
+    if (E->type() != QEvent::ShortcutOverride && E->type() != QEvent::KeyPress) return false;
+    const auto* k = static_cast<QKeyEvent*>(E);
+    if (k->key() != Qt::Key_Escape && k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) return false;
+    QComboBox* box = nullptr;
+    for (auto* w = qobject_cast<QWidget*>(Watched); w && !box; w = w->parentWidget()) box = qobject_cast<QComboBox*>(w);
+    if (!box) return false;
+    if (E->type() == QEvent::ShortcutOverride) {
+      if (box->view() && box->view()->isVisible()) FTaken = {box, k->key(), k->timestamp()};
+      return false;
+    }
+    const bool taken = FTaken.Box == box && FTaken.Key == k->key() && FTaken.At == k->timestamp();
+    FTaken = {};
+    return taken;
+  }
+
+ private:
+  struct {
+    QPointer<QComboBox> Box;
+    int Key = 0;
+    quint64 At = 0;
+  } FTaken;  // the key the open list was told of, and when
+};
+
 class ComboBoxWindow : public NativeWindow<TComboBoxWindow> {
  public:
   explicit ComboBoxWindow(TComboBox* Combo) : NativeWindow(Combo, NewCombo(Combo)), FCombo(Combo) {
+    ListKeys::Install();
     ItemsChanged();
     ItemIndexChanged();
     if (!Combo->Caption().empty()) TextChanged();

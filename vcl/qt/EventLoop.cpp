@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "qt/QtParts.h"
+#include "qt/QtWindowSystem.h"
 #include "qt/Text.h"
 
 namespace vclqt {
@@ -100,3 +101,6 @@ void StopTimer(uintptr_t Timer) {
 }
 
 }  // namespace vclqt
+
+// Declared in QtWindowSystem.h; Qt keeps it even when set before the application exists.
+void SetDesktopFileName(const std::string& Name) { QGuiApplication::setDesktopFileName(QString::fromStdString(Name)); }

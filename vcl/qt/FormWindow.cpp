@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 
 #include "qt/MenuBar.h"
 #include "qt/Surface.h"
@@ -349,6 +350,7 @@ void FormWindow::Show() {
     GuardedCall([&] { FForm->FrameChanged(area.left(), area.top(), area.width(), area.height()); });
     FSyncing = false;
   } else {
+    PlaceByDefault();
     ApplyBounds();
   }
   ConstraintsChanged();
@@ -362,6 +364,42 @@ void FormWindow::Show() {
     FWindow->show();
   FWindow->raise();
   FWindow->activateWindow();
+  ActivateIfNoneCame();
+}
+
+void FormWindow::ActivateIfNoneCame() {
+  // A Wayland compositor activates a window only through a seat's keyboard
+  // focus, and one without a keyboard (a headless one) never does: the main
+  // form's first activation, on which the program builds its other windows,
+  // would never come. When no window of the program has the keyboard a
+  // moment after the main form shows, the form counts as activated.
+  if (!Application || Application->MainForm() != FForm) return;
+  QTimer::singleShot(kActivationWait, FWindow, [this, alive = FForm->WeakRef()] {
+    if (alive.expired() || !FWindow->isVisible() || FForm->Active() || QGuiApplication::focusWindow()) return;
+    GuardedCall([&] { FForm->Perform(WM_ACTIVATE, WA_ACTIVE, 0); });
+    if (!alive.expired()) GuardedCall([&] { FForm->ActiveChanged(true); });
+  });
+}
+
+void FormWindow::PlaceByDefault() {
+  // A form whose place is left to the system: a window manager places it
+  // (the place it asks for is only a hint), but on a bare X server nothing
+  // would, and it would open at 0,0 over the main window's menu bar. There it
+  // opens cascaded from the main window's top-left, clear of its title and
+  // menu bar and of the help window in its middle, inside the work area.
+  const TPosition position = FForm->Position();
+  if (FDefaultPlaced || (position != poDefault && position != poDefaultPosOnly)) return;
+  FDefaultPlaced = true;
+  if (!OnX11() || XWindowManagerRunning()) return;
+  static int cascade = 0;  // each such window one step further, as a manager would
+  const int step = kCascadeStep * (1 + cascade++ % 6);
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  const TCustomForm* main = Application ? Application->MainForm() : nullptr;
+  const QPoint from = main && main != FForm && main->Visible() ? QPoint(main->Left(), main->Top()) : area.topLeft();
+  const int w = FForm->Width(), h = FForm->Height();
+  const int x = std::clamp(from.x() + step, area.left(), std::max(area.left(), area.right() + 1 - w));
+  const int y = std::clamp(from.y() + 2 * step, area.top(), std::max(area.top(), area.bottom() + 1 - h));
+  GuardedCall([&] { FForm->SetBounds(x, y, w, h); });
 }
 
 void FormWindow::RenderBeforeShow() {

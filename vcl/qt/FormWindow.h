@@ -63,6 +63,10 @@ class FormWindow : public WidgetWindow<TFormWindow> {
   // server shows from the mapping on / taken away once the window has painted.
   void PrepareFirstFrame();
   void ReleaseFirstFrame();
+  void ActivateIfNoneCame();
+  void PlaceByDefault();
+  static constexpr int kActivationWait = 750;  // ms
+  static constexpr int kCascadeStep = 32;      // px
 
   TCustomForm* FForm;
   QPointer<FormFrame> FWindow;
@@ -70,7 +74,8 @@ class FormWindow : public WidgetWindow<TFormWindow> {
   std::unique_ptr<MenuBar> FMenuBar;
   std::unique_ptr<XFirstFrame> FFirstFrame;
   bool FSyncing = false;
-  bool FFramed = false;  // the window system has framed the window at least once
+  bool FDefaultPlaced = false;  // a form placed by the system got its first place
+  bool FFramed = false;         // the window system has framed the window at least once
   TRect FKnownFrame;
   // The outer bounds of the window when it is neither maximised nor minimised.
   TRect FNormal;

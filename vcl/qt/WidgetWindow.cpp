@@ -181,24 +181,11 @@ void WidgetHost::OrderTabs() {
   // Qt's chain follows creation; order the siblings by their stored tab order.
   TWinControl* parent = FControl->Parent();
   if (!parent) return;
-  // A control without a stored order keeps its place among the windowed
-  // siblings, and one that was given that place explicitly goes before it.
-  struct Place {
-    TWinControl* Control;
-    int Order;
-    bool Implicit;
-  };
-  std::vector<Place> siblings;
-  for (int i = 0; i < parent->ControlCount(); ++i)
-    if (auto* w = dynamic_cast<TWinControl*>(parent->Controls(i)); w && HostOf(w)) {
-      const int stored = w->StoredTabOrder();
-      siblings.push_back({w, stored >= 0 ? stored : static_cast<int>(siblings.size()), stored < 0});
-    }
-  std::stable_sort(siblings.begin(), siblings.end(), [](const Place& a, const Place& b) {
-    return a.Order != b.Order ? a.Order < b.Order : (!a.Implicit && b.Implicit);
-  });
+  std::vector<TWinControl*> siblings;
+  for (TWinControl* w : parent->TabOrderedChildren())
+    if (HostOf(w)) siblings.push_back(w);
   for (size_t i = 1; i < siblings.size(); ++i)
-    QWidget::setTabOrder(HostOf(siblings[i - 1].Control)->Outer(), HostOf(siblings[i].Control)->Outer());
+    QWidget::setTabOrder(HostOf(siblings[i - 1])->Outer(), HostOf(siblings[i])->Outer());
 }
 
 }  // namespace vclqt

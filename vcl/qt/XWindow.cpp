@@ -57,6 +57,31 @@ const xcb_visualtype_t* TrueColorVisual(xcb_connection_t* C, xcb_window_t W) {
 
 bool OnX11() { return Connection() != nullptr; }
 
+bool XWindowManagerRunning() {
+  xcb_connection_t* c = Connection();
+  if (!c) return false;
+  // A manager that follows the freedesktop hints names a window of its own on
+  // the root; one that does not still holds the root's redirection of child
+  // window changes, which only one client can have.
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  static const char kCheck[] = "_NET_SUPPORTING_WM_CHECK";
+  xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof kCheck - 1, kCheck), nullptr);
+  bool found = false;
+  if (atom && atom->atom != XCB_ATOM_NONE) {
+    xcb_get_property_reply_t* prop =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, screen->root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    found = prop && xcb_get_property_value_length(prop) >= 4;
+    free(prop);
+  }
+  free(atom);
+  if (found) return true;
+  xcb_get_window_attributes_reply_t* attrs =
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, screen->root), nullptr);
+  found = attrs && (attrs->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT);
+  free(attrs);
+  return found;
+}
+
 void SetXBackgroundColor(QWidget* Window, uint32_t Rgb) {
   xcb_connection_t* c = Connection();
   if (!c || !Window->testAttribute(Qt::WA_WState_Created)) return;

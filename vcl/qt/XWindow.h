@@ -16,6 +16,8 @@ namespace vclqt {
 
 // The program runs on an X server.
 bool OnX11();
+// A window manager runs on that server: it places new windows and frames them.
+bool XWindowManagerRunning();
 // A plain colour, 0xRRGGBB.
 void SetXBackgroundColor(QWidget* Window, uint32_t Rgb);
 
