@@ -5,8 +5,17 @@
 #include <cstdlib>
 
 #include "Forms.h"
+#include "InputSim.h"
 #include "Registry.h"
 #include "qt/QtWindowSystem.h"
+
+namespace {
+// Every test starts with the pointer where a fresh run has it, wherever the
+// test before left it.
+class TPointerReset : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override { sim::PointerToStart(); }
+};
+}  // namespace
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -14,6 +23,7 @@ int main(int argc, char** argv) {
   SetWindowSystem(CreateQtWindowSystem());
   Application->Initialize();
   RegisterStandardClasses();
+  ::testing::UnitTest::GetInstance()->listeners().Append(new TPointerReset);
   const int result = RUN_ALL_TESTS();
   DoneApplication();
   return result;

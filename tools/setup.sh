@@ -14,6 +14,7 @@ packages=(
   librsvg2-bin desktop-file-utils appstream lintian dpkg-dev file binutils
   clang libclang-rt-14-dev llvm-14
   python3 xclip
+  dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0
 )
 
 usage() {

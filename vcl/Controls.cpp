@@ -86,6 +86,7 @@ TControl::TControl(TComponent* AOwner)
 }
 
 TControl::~TControl() {
+  AccessibleChanged(acDestroyed);
   FFont->OnChange.Clear();
   FConstraints->OnChange.Clear();
   ForgetPointer(this);
@@ -97,6 +98,7 @@ void TControl::SetParent(TWinControl* AParent) {
   if (AParent == this) throw EInvalidOperation("A control cannot have itself as its parent");
   if (FParent) FParent->RemoveControl(this);
   if (AParent) AParent->InsertControl(this);
+  AccessibleChanged(acParent);
 }
 
 void TControl::SetParentComponent(TComponent* Value) {
@@ -139,6 +141,7 @@ void TControl::SetVisible(bool Value) {
   VisibleChanged();
   if (Value && FParent) Invalidate();
   RequestAlign();
+  AccessibleChanged(acState);
 }
 
 void TControl::VisibleChanged() {}
@@ -153,6 +156,7 @@ void TControl::SetEnabled(bool Value) {
   if (Value == FEnabled) return;
   FEnabled = Value;
   Invalidate();
+  AccessibleChanged(acState);
 }
 
 void TControl::SetAlign(TAlign Value) {
@@ -261,6 +265,21 @@ void TControl::SetCaption(const std::string& Value) {
   if (Value == FCaption) return;
   FCaption = Value;
   CaptionChanged();
+  AccessibleChanged(acName);
+}
+
+std::string TControl::AccessibleName() const {
+  // "&&" stands for one "&"; a lone "&" only marks the shortcut.
+  std::string name;
+  for (size_t i = 0; i < FCaption.size(); ++i) {
+    if (FCaption[i] == '&' && ++i == FCaption.size()) break;
+    name += FCaption[i];
+  }
+  return name;
+}
+
+void TControl::AccessibleChanged(TAccessibleChange What) {
+  if (TWindowSystem* system = CurrentWindowSystem()) system->AccessibleChanged(this, What);
 }
 
 void TControl::CaptionChanged() { Invalidate(); }

@@ -37,6 +37,15 @@ constexpr TControlStyle csAcceptsControls = 1u << 0, csCaptureMouse = 1u << 1, c
                         csSetCaption = 1u << 3, csOpaque = 1u << 4, csDoubleClicks = 1u << 5, csReplicatable = 1u << 6,
                         csNoStdEvents = 1u << 7;
 
+// What a control is to assistive technology (screen readers). arNone keeps a
+// window-less control out of the tree; a windowed one then shows as its widget does.
+enum TAccessibleRole : uint8_t { arNone, arButton, arCheckBox, arGraphic, arLabel, arPane };
+using TAccessibleStates = uint32_t;
+constexpr TAccessibleStates asChecked = 1u << 0, asPressed = 1u << 1, asExpanded = 1u << 2, asCheckable = 1u << 3,
+                            asExpandable = 1u << 4;
+// What changed about a control's accessible face.
+enum TAccessibleChange : uint8_t { acState, acName, acDescription, acParent, acDestroyed };
+
 using TMouseEvent = TEvent<void(TObject*, TMouseButton, TShiftState, int, int)>;
 using TMouseMoveEvent = TEvent<void(TObject*, TShiftState, int, int)>;
 using TKeyPressEvent = TEvent<void(TObject*, char&)>;
@@ -177,6 +186,17 @@ class TControl : public TComponent {
   // top-left corner (the parent's backing bitmap). Windowed controls paint
   // through their own window.
   virtual void PaintTo(TCanvas& ACanvas);
+
+  // The control's face to assistive technology, read when asked. The name
+  // defaults to the caption without its "&" marks.
+  virtual TAccessibleRole AccessibleRole() const { return arNone; }
+  virtual std::string AccessibleName() const;
+  virtual std::string AccessibleDescription() const { return {}; }
+  // Hidden and disabled are read from the control itself.
+  virtual TAccessibleStates AccessibleState() const { return 0; }
+  // Tells the window system that the face changed; it compares states itself,
+  // so calling this without a real change is harmless.
+  void AccessibleChanged(TAccessibleChange What);
 
  protected:
   // Told when the parent's client area changed size, for alignment and anchors.

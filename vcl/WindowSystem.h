@@ -12,6 +12,8 @@
 
 #include "Types.h"
 
+enum TAccessibleChange : uint8_t;
+
 class TBitmap;
 class TButton;
 class TComboBox;
@@ -19,6 +21,7 @@ class TEdit;
 class TMemo;
 class TRichEdit;
 class TStatusBar;
+class TControl;
 class TCustomForm;
 class TFont;
 class TMenuItem;
@@ -177,6 +180,13 @@ class TWindowSystem {
   virtual std::unique_ptr<TMemoWindow> CreateMemo(TMemo* Memo) = 0;
   virtual std::unique_ptr<TStatusBarWindow> CreateStatusBar(TStatusBar* StatusBar) = 0;
   virtual std::unique_ptr<TRichEditWindow> CreateRichEdit(TRichEdit* RichEdit) = 0;
+
+  // A control's accessible face changed, or the control is going away (it is
+  // then being destroyed: only its address may be used).
+  virtual void AccessibleChanged(TControl* Control, TAccessibleChange What) {
+    (void)Control;
+    (void)What;
+  }
 };
 
 // Chooses the window system; the program does this once, before anything else.

@@ -95,6 +95,7 @@ void TBoardHighlight::SetTitle(const std::string& Value) {
   FTitle = Value;
   FPlainTitle = StripAmpersands(Value);
   FTitleIdent = MakeIdent(Value);
+  AccessibleChanged(acName);
 }
 
 void TBoardHighlight::SetRadioPanel(TRadioPanel* Value) {
@@ -260,6 +261,7 @@ void TBoardHighlight::MouseEnterMessage(TMessage& Message) {
   if (FEntered) return;
   FEntered = true;
   Invalidate();
+  AccessibleChanged(acState);
   auto alive = WeakRef();
   if (FCreatePopup) ShowPopup();
   if (alive.expired() || Message.WParam == 1) return;
@@ -341,6 +343,7 @@ void TBoardHighlight::PinGroup() {
 void TBoardHighlight::PinPopup() {
   if (!FPopup) return;
   FPinned = true;
+  GroupStateChanged();
   CheckMenuItem(true);
   FPopup->SetFocus();
 }
@@ -368,6 +371,31 @@ void TBoardHighlight::SetPopupActive(bool Value, bool Propagate) {
 void TBoardHighlight::ClearEntered() {
   FEntered = false;
   Invalidate();
+  AccessibleChanged(acState);
+}
+
+bool TBoardHighlight::GroupPinned() const {
+  if (FPopup) return FPinned && FPopup->Visible();
+  TBoardImage* board = BoardParent();
+  if (!board) return false;
+  for (int i = 0; i < board->ControlCount(); ++i) {
+    auto* member = dynamic_cast<TBoardHighlight*>(board->Controls(i));
+    if (InGroup(member) && member->FPopup) return member->FPinned && member->FPopup->Visible();
+  }
+  return false;
+}
+
+TAccessibleStates TBoardHighlight::AccessibleState() const {
+  return asExpandable | (FEntered || GroupPinned() ? asPressed | asExpanded : 0);
+}
+
+void TBoardHighlight::GroupStateChanged() {
+  AccessibleChanged(acState);
+  TBoardImage* board = BoardParent();
+  if (!board) return;
+  for (int i = 0; i < board->ControlCount(); ++i)
+    if (auto* member = dynamic_cast<TBoardHighlight*>(board->Controls(i)); InGroup(member))
+      member->AccessibleChanged(acState);
 }
 
 void TBoardHighlight::ShowPopup() {
@@ -376,6 +404,7 @@ void TBoardHighlight::ShowPopup() {
     // by a click, the menu or the pointer moving into it.
     if (!FPopup->Visible()) FPinned = false;
     FPopup->Show();
+    GroupStateChanged();
     return;
   }
   // A form with this caption and type is the group's popup, built by the

@@ -102,6 +102,12 @@ class TBoardHighlight : public TGraphicControl {
   // are compared to the pixel.
   static void RenderRing(TBitmap& Bitmap, int XMax, int YMax, float Strength, TColor Color, bool WhiteCore);
 
+  // A button named by the plain title, pressed and expanded while its group
+  // is entered or its popup pinned.
+  TAccessibleRole AccessibleRole() const override { return arButton; }
+  std::string AccessibleName() const override { return FPlainTitle; }
+  TAccessibleStates AccessibleState() const override;
+
  protected:
   void Paint() override;
   void BoundsChanged(const TRect& Old) override;
@@ -124,6 +130,10 @@ class TBoardHighlight : public TGraphicControl {
   void OpenPinned();
   // Previous (-1) or Next (+1) in the type menu.
   void WalkMenu(int Step);
+  // Whether the member that built the group's popup has it pinned and shown.
+  bool GroupPinned() const;
+  // Every member's accessible state may have changed with this one's.
+  void GroupStateChanged();
 
   std::unique_ptr<TBitmap> FPlainBitmap, FLitBitmap, FBrightBitmap;
   float FPlainStrength = 0, FLitStrength = 0, FBrightStrength = 0;

@@ -16,6 +16,7 @@ void TBaseAddress::SetOnIsOne(bool Value) {
   if (Value == FOnIsOne) return;
   FOnIsOne = Value;
   Invalidate();
+  AccessibleChanged(acDescription);
 }
 
 void TBaseAddress::SetLeftToRight(bool Value) {
@@ -30,6 +31,7 @@ void TBaseAddress::SetNumSwitches(int Value) {
   if (n == FNumSwitches) return;
   FNumSwitches = n;
   Invalidate();
+  AccessibleChanged(acDescription);
 }
 
 int32_t TBaseAddress::SwitchMask() const { return ((1 << FNumSwitches) - 1) << (10 - FNumSwitches); }
@@ -45,6 +47,17 @@ void TBaseAddress::SetBaseAddressStr(const std::string& Value) {
   FAddressBits = bits;
   FBaseAddressStr = IntToHex(static_cast<uint32_t>(bits));
   Invalidate();
+  AccessibleChanged(acDescription);
+}
+
+std::string TBaseAddress::AccessibleDescription() const {
+  std::string text = "Address " + FBaseAddressStr + ":";
+  for (int bit = 10 - FNumSwitches; bit <= 9; ++bit) {
+    // The same rule as the paint: a switch whose bit matches OnIsOne is drawn up.
+    const bool on = (((FAddressBits >> bit) & 1) != 0) == FOnIsOne;
+    text += (bit == 10 - FNumSwitches ? " A" : ", A") + IntToStr(bit) + (on ? " on" : " off");
+  }
+  return text;
 }
 
 namespace {

@@ -37,6 +37,13 @@ class TBaseAddress : public TPictogram {
   // Bits 9 down to 10 - NumSwitches.
   int32_t SwitchMask() const;
 
+  // A graphic whose description reads the address and each switch's side,
+  // from the lowest bit up: "Address 2A8: A3 off, A4 on, ...". A switch is on
+  // when its lever is at the edge marked ON (the top).
+  TAccessibleRole AccessibleRole() const override { return arGraphic; }
+  std::string AccessibleName() const override { return "Address switches"; }
+  std::string AccessibleDescription() const override;
+
  protected:
   void Paint() override;
 

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+
+#include "Forms.h"
+#include "StdCtrls.h"
 
 TTwoJumper::TTwoJumper(TComponent* AOwner) : TPictogram(AOwner) { SetBounds(Left(), Top(), 34, 18); }
 
@@ -11,6 +15,7 @@ void TTwoJumper::SetClosed(bool Value) {
   if (Value == FClosed) return;
   FClosed = Value;
   Invalidate();
+  AccessibleChanged(acState);
 }
 
 void TTwoJumper::SetBaseColor(TColor Value) {
@@ -46,9 +51,32 @@ void TTwoJumper::Click() {
   // Always a change, so no comparison: straight to the field.
   FClosed = !FClosed;
   Invalidate();
+  AccessibleChanged(acState);
   if (auto* selector = dynamic_cast<IJumperSelector*>(RadioPanelParent()); selector && selector->RadioEnabled())
     selector->SelectJumper(this);
   TPictogram::Click();
+}
+
+std::string TTwoJumper::AccessibleName() const {
+  const TWinControl* p = Parent();
+  if (!p) return {};
+  // Labels sit beside their jumper, one per row: the closest centre wins.
+  const TLabel* nearest = nullptr;
+  long best = std::numeric_limits<long>::max();
+  const long cx = 2L * Left() + Width(), cy = 2L * Top() + Height();  // doubled, to stay whole
+  for (int i = 0; i < p->ControlCount(); ++i) {
+    const auto* label = dynamic_cast<const TLabel*>(p->Controls(i));
+    if (!label || !label->Visible() || label->AccessibleName().empty()) continue;
+    const long dx = 2L * label->Left() + label->Width() - cx, dy = 2L * label->Top() + label->Height() - cy;
+    if (dx * dx + dy * dy < best) {
+      best = dx * dx + dy * dy;
+      nearest = label;
+    }
+  }
+  if (nearest) return nearest->AccessibleName();
+  if (std::string name = p->AccessibleName(); !name.empty()) return name;
+  const TCustomForm* form = GetParentForm(this);
+  return form ? form->AccessibleName() : std::string();
 }
 
 void TTwoJumper::Paint() {

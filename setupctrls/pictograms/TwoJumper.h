@@ -38,6 +38,12 @@ class TTwoJumper : public TPictogram {
   // Toggles, lets a radio panel parent make this its one closed jumper, then fires OnClick.
   void Click() override;
 
+  // A check box, checked when closed, named by the nearest label beside it on
+  // its parent, or else by the panel (or the window) it sits on.
+  TAccessibleRole AccessibleRole() const override { return arCheckBox; }
+  std::string AccessibleName() const override;
+  TAccessibleStates AccessibleState() const override { return asCheckable | (FClosed ? asChecked : 0); }
+
  protected:
   void Paint() override;
 

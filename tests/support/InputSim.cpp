@@ -92,6 +92,13 @@ void PointerTo(const QPoint& Global) {
 }
 }  // namespace
 
+void PointerToStart() {
+  if (!QGuiApplication::instance()) return;
+  // The first call comes before any test has moved it.
+  static const QPoint start = QCursor::pos();
+  if (QCursor::pos() != start) PointerTo(start);
+}
+
 void MoveTo(TWinControl* Window, int X, int Y) { PointerTo(Surface(Window)->mapToGlobal(QPoint(X, Y))); }
 
 void ClickAt(TWinControl* Window, int X, int Y) {

@@ -13,6 +13,9 @@ namespace sim {
 
 // Handles pending events (paints, posted calls, timers that are due).
 void Process(int Milliseconds = 0);
+// The pointer goes back to where it was when the program started, so that a
+// test sees the same pointer whether it runs alone or after others.
+void PointerToStart();
 // The pointer moves to a client point of a windowed control.
 void MoveTo(TWinControl* Window, int X, int Y);
 // A left click at a client point of a windowed control.

@@ -10,8 +10,11 @@ namespace {
 // its state in the toolkit, so a second instance of it is the same system.
 class TSeamedSystem : public TWindowSystem {
  public:
-  TSeamedSystem(int ScreenHeight, bool RefuseTimers)
-      : FReal(CreateQtWindowSystem()), FHeight(ScreenHeight), FRefuseTimers(RefuseTimers) {}
+  TSeamedSystem(int ScreenHeight, bool RefuseTimers, TAccessibleLog AccessibleLog)
+      : FReal(CreateQtWindowSystem()),
+        FHeight(ScreenHeight),
+        FRefuseTimers(RefuseTimers),
+        FAccessibleLog(std::move(AccessibleLog)) {}
   void Start() override { FReal->Start(); }
   bool Started() const override { return FReal->Started(); }
   void Stop() override { FReal->Stop(); }
@@ -48,17 +51,22 @@ class TSeamedSystem : public TWindowSystem {
   std::unique_ptr<TRichEditWindow> CreateRichEdit(TRichEdit* RichEdit) override {
     return FReal->CreateRichEdit(RichEdit);
   }
+  void AccessibleChanged(TControl* Control, TAccessibleChange What) override {
+    if (FAccessibleLog) FAccessibleLog(Control, What);
+    FReal->AccessibleChanged(Control, What);
+  }
 
  private:
   std::unique_ptr<TWindowSystem> FReal;
   int FHeight;
   bool FRefuseTimers;
+  TAccessibleLog FAccessibleLog;
 };
 
 }  // namespace
 
-TSystemSeams::TSystemSeams(int ScreenHeight, bool RefuseTimers) {
-  SetWindowSystem(std::make_unique<TSeamedSystem>(ScreenHeight, RefuseTimers));
+TSystemSeams::TSystemSeams(int ScreenHeight, bool RefuseTimers, TAccessibleLog AccessibleLog) {
+  SetWindowSystem(std::make_unique<TSeamedSystem>(ScreenHeight, RefuseTimers, std::move(AccessibleLog)));
 }
 
 TSystemSeams::~TSystemSeams() { SetWindowSystem(CreateQtWindowSystem()); }

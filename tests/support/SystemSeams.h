@@ -1,13 +1,18 @@
 // The real window system with two things a test may change: the height of
-// the screen, and whether timers are granted. In force while the object lives.
+// the screen, and whether timers are granted; and a log of what controls tell
+// it about their accessible faces. In force while the object lives.
 #pragma once
 
+#include <functional>
+
 #include "WindowSystem.h"
+
+using TAccessibleLog = std::function<void(TControl*, TAccessibleChange)>;
 
 class TSystemSeams {
  public:
   // ScreenHeight 0 keeps the real screen.
-  explicit TSystemSeams(int ScreenHeight, bool RefuseTimers = false);
+  explicit TSystemSeams(int ScreenHeight, bool RefuseTimers = false, TAccessibleLog AccessibleLog = nullptr);
   ~TSystemSeams();
   TSystemSeams(const TSystemSeams&) = delete;
   TSystemSeams& operator=(const TSystemSeams&) = delete;

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "qt/Accessible.h"
 #include "qt/FormWindow.h"
 #include "qt/QtParts.h"
 #include "qt/Surface.h"
@@ -19,7 +20,10 @@ TRect ToRect(const QRect& R) { return Rect(R.left(), R.top(), R.left() + R.width
 
 class QtWindowSystem : public TWindowSystem {
  public:
-  void Start() override { StartApplication(); }
+  void Start() override {
+    StartApplication();
+    InstallAccessibility();
+  }
   bool Started() const override { return ApplicationStarted(); }
   void Stop() override { StopApplication(); }
 
@@ -66,6 +70,10 @@ class QtWindowSystem : public TWindowSystem {
     return MakeStatusBarWindow(StatusBar);
   }
   std::unique_ptr<TRichEditWindow> CreateRichEdit(TRichEdit* RichEdit) override { return MakeRichEditWindow(RichEdit); }
+
+  void AccessibleChanged(TControl* Control, TAccessibleChange What) override {
+    vclqt::AccessibleChanged(Control, What);
+  }
 };
 
 }  // namespace

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# The program as a screen reader sees it: a private Xvfb and D-Bus session
+# with the AT-SPI bus and registry, the program with accessibility on, and a
+# client (read_tree.py) that reads the tree and clicks a jumper.
+#   accessibility_test.sh SETTINGS READ_TREE_PY
+set -uo pipefail
+
+settings=$1 reader=$2
+screen_w=1280 screen_h=1024
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+for tool in Xvfb xdotool dbus-run-session; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+launcher=/usr/libexec/at-spi-bus-launcher
+[[ -x $launcher ]] || fail "at-spi2-core is not installed (no $launcher)"
+# The system's Python, which has the distribution's bindings, before any other on the PATH.
+python=/usr/bin/python3
+[[ -x $python ]] || python=$(command -v python3) || fail "python3 is not installed"
+"$python" -c 'import pyatspi' 2>/dev/null || fail "python3-pyatspi is not installed for $python"
+[[ -x $settings ]] || fail "no program at $settings"
+
+# Inside the private session from here on.
+if [[ ${A11Y_TEST_INSIDE:-} != 1 ]]; then
+  A11Y_TEST_INSIDE=1 exec dbus-run-session -- bash "$0" "$@"
+fi
+
+work=$(mktemp -d)
+xvfb_pid='' app_pid='' bus_pid=''
+cleanup() {
+  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null
+  [[ -n $bus_pid ]] && kill "$bus_pid" 2>/dev/null
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+Xvfb -displayfd 3 -screen 0 ${screen_w}x${screen_h}x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [[ -s $work/display ]] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  sleep 0.05
+done
+[[ -s $work/display ]] || fail "Xvfb gave no display number"
+export DISPLAY=:$(head -n1 "$work/display")
+unset WAYLAND_DISPLAY
+
+# The accessibility bus; the registry comes up on it when first asked for.
+"$launcher" --launch-immediately >"$work/bus.log" 2>&1 &
+bus_pid=$!
+for _ in $(seq 100); do
+  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1 && break
+  sleep 0.05
+done
+dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1 ||
+  fail "the accessibility bus did not start: $(cat "$work/bus.log")"
+
+# Inside the maximised window, off the picture: keys reach the window without
+# a window manager, and nothing reacts to the pointer.
+xdotool mousemove $((screen_w - 1)) $((screen_h - 1))
+mkdir -m 700 "$work/runtime"
+XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
+  "$settings" >"$work/settings.log" 2>&1 &
+app_pid=$!
+wid=$(timeout 15 xdotool search --sync --onlyvisible --name '^Setup$' 2>/dev/null | head -n1)
+[[ -n $wid ]] || fail "no visible window named 'Setup' within 15 s; program output: $(cat "$work/settings.log")"
+
+# The help window comes up by itself and takes the keys: Enter hides it and
+# starts the tour, whose first window Escape hides, as a user would.
+shown_within() {
+  local title=$1 found
+  for _ in $(seq 60); do
+    found=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n1)
+    [[ -n $found ]] && { echo "$found"; return 0; }
+    sleep 0.05
+  done
+  return 1
+}
+gone_within() {
+  for _ in $(seq 60); do
+    [[ -z $(xdotool search --onlyvisible --name "$1" 2>/dev/null) ]] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+help=$(shown_within '^Instructions for Settings utility$') || fail "the help window did not come up"
+xdotool windowfocus --sync "$help" 2>/dev/null || true
+xdotool key Return
+gone_within '^Instructions for Settings utility$' || fail "Enter left the help window up"
+tour=$(shown_within '^Base Address$') || fail "the tour opened no 'Base Address' window"
+xdotool windowfocus --sync "$tour" 2>/dev/null || true
+xdotool key Escape
+gone_within '^Base Address$' || fail "Escape left the tour's 'Base Address' window up"
+
+timeout 60 "$python" "$reader" "$wid" || fail "the client's checks failed; program output: $(cat "$work/settings.log")"
+kill -0 "$app_pid" 2>/dev/null || fail "the program ended during the test: $(cat "$work/settings.log")"
+echo "PASS"

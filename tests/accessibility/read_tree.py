@@ -1,0 +1,195 @@
+#!/usr/bin/env python3
+"""Reads the running Settings program the way a screen reader does, over
+AT-SPI: prints its accessible tree, checks the circles, the jumper and the
+switch bank, opens the "Load" window and sees the jumper's state change after
+a real click on it.
+
+    read_tree.py MAIN_WINDOW_ID
+"""
+import subprocess
+import sys
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+CIRCLES = sorted(["Base Address"] * 4 + ["IRQ Level", "Load"])
+
+
+def fail(msg):
+    print("FAIL: " + msg, file=sys.stderr)
+    sys.exit(1)
+
+
+def states(acc):
+    s = acc.getState()
+    names = ["showing", "checked", "pressed", "expanded", "checkable", "expandable"]
+    return [n for n in names if s.contains(getattr(pyatspi, "STATE_" + n.upper()))]
+
+
+def walk(acc, depth=0):
+    yield acc, depth
+    for i in range(acc.childCount):
+        child = acc.getChildAtIndex(i)
+        if child is not None:
+            yield from walk(child, depth + 1)
+
+
+def dump(app):
+    lines = []
+    for acc, depth in walk(app):
+        line = "  " * depth + acc.getRoleName()
+        if acc.name:
+            line += ' "%s"' % acc.name
+        if acc.description:
+            line += " (%s)" % acc.description
+        st = states(acc)
+        if st:
+            line += " [" + ", ".join(st) + "]"
+        lines.append(line)
+    return "\n".join(lines)
+
+
+def pump(seconds):
+    context = GLib.MainContext.default()
+    until = time.time() + seconds
+    while time.time() < until:
+        while context.iteration(False):
+            pass
+        time.sleep(0.02)
+
+
+def find_app():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for _ in range(100):
+        for i in range(desktop.childCount):
+            app = desktop.getChildAtIndex(i)
+            if app is not None and app.name == "Settings":
+                return app
+        time.sleep(0.1)
+    fail("no application named Settings on the accessibility bus")
+
+
+def find(app, role, name=None, showing=None):
+    # Read afresh: a window the program opened since, and a panel that moved
+    # into it, are not in what the client library keeps from earlier reads.
+    app.clear_cache()
+    found = []
+    for acc, _ in walk(app):
+        if acc.getRole() != role or (name is not None and acc.name != name):
+            continue
+        if showing is not None and acc.getState().contains(pyatspi.STATE_SHOWING) != showing:
+            continue
+        found.append(acc)
+    return found
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *args], check=False)
+
+
+def open_window(main_window, key, title):
+    """Opens an option's window from the Settings menu with the keys. Without
+    a window manager the focus may still be on its way to the main window, so
+    a try that opened nothing is closed with Escape and made again."""
+    app = find_app()
+    for _ in range(3):
+        xdotool("windowfocus", "--sync", main_window)
+        time.sleep(0.3)
+        xdotool("key", "alt+s")
+        time.sleep(0.5)
+        xdotool("key", key)
+        for _ in range(20):
+            pump(0.1)
+            for role in (pyatspi.ROLE_FRAME, pyatspi.ROLE_WINDOW):
+                shown = find(app, role, title, showing=True)
+                if shown:
+                    return shown[0]
+        xdotool("key", "Escape")
+    fail("Alt+S, %s: no showing window named %s in the tree:\n%s" % (key.upper(), title, dump(app)))
+
+
+def main():
+    main_window = sys.argv[1]
+    app = find_app()
+    print("The tree at the start:\n" + dump(app) + "\n")
+
+    circles = find(app, pyatspi.ROLE_PUSH_BUTTON)
+    names = sorted(c.name for c in circles if c.name in CIRCLES)
+    if names != CIRCLES:
+        fail("circles found by name: %s, want %s" % (names, CIRCLES))
+    for c in circles:
+        if c.name in CIRCLES and not c.getState().contains(pyatspi.STATE_EXPANDABLE):
+            fail("circle '%s' is not expandable" % c.name)
+
+    banks = find(app, pyatspi.ROLE_IMAGE, "Address switches")
+    if len(banks) != 1:
+        fail("%d address switch banks, want 1" % len(banks))
+    want = "Address 200: A3 on, A4 on, A5 on, A6 on, A7 on, A8 on, A9 off"
+    if banks[0].description != want:
+        fail("the bank reads '%s', want '%s'" % (banks[0].description, want))
+
+    jumpers = find(app, pyatspi.ROLE_CHECK_BOX, "LD")
+    if len(jumpers) != 1:
+        fail("%d jumpers named LD, want 1" % len(jumpers))
+
+    # Heard from the program itself, not read back on request.
+    heard = []
+
+    def on_checked(event):
+        if event.source is not None and event.source.name == "LD":
+            heard.append(event.detail1)
+
+    pyatspi.Registry.registerEventListener(on_checked, "object:state-changed:checked")
+
+    load = open_window(main_window, "l", "Load")
+    jumper = None
+    for _ in range(50):
+        shown = find(load, pyatspi.ROLE_CHECK_BOX, "LD", showing=True)
+        if shown:
+            jumper = shown[0]
+            break
+        pump(0.1)
+    if jumper is None:
+        fail("the Load window shows no jumper named LD:\n" + dump(load))
+    if jumper.getState().contains(pyatspi.STATE_CHECKED):
+        fail("the LD jumper starts checked")
+    print("The Load window:\n" + dump(load) + "\n")
+    load_circle = [c for c in find(app, pyatspi.ROLE_PUSH_BUTTON, "Load")][0]
+    print("The Load circle while its window is up: " + ", ".join(states(load_circle)))
+    if "expanded" not in states(load_circle):
+        fail("the Load circle is not expanded while its window is up")
+
+    # A real click in the middle of where the client says the jumper is.
+    x, y, w, h = jumper.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "1")
+    checked = False
+    for _ in range(50):
+        pump(0.1)
+        if jumper.getState().contains(pyatspi.STATE_CHECKED) and heard:
+            checked = True
+            break
+    if not checked:
+        fail("after a click at %d,%d the LD jumper is %s; checked events heard: %s"
+             % (x + w // 2, y + h // 2, states(jumper), heard))
+    if heard[-1] != 1:
+        fail("the last checked event says %s, not 1" % heard[-1])
+    print("After a click on the LD jumper: %s; checked events heard: %s" % (", ".join(states(jumper)), heard))
+    pyatspi.Registry.deregisterEventListener(on_checked, "object:state-changed:checked")
+
+    # The interrupt jumpers, made when their panel is first entered, each
+    # named by the level written beside it.
+    irq = open_window(main_window, "i", "IRQ Level")
+    want = ["IRQ2", "IRQ3", "IRQ4", "IRQ5", "IRQ6", "IRQ7", "IRQ10", "IRQ11", "IRQ12", "IRQ14", "IRQ15"]
+    names = []
+    for _ in range(50):
+        names = [j.name for j in find(irq, pyatspi.ROLE_CHECK_BOX, showing=True)]
+        if names == want:
+            break
+        pump(0.1)
+    if names != want:
+        fail("the IRQ Level window shows jumpers %s, want %s" % (names, want))
+    print("The IRQ Level window:\n" + dump(irq))
+
+
+main()
