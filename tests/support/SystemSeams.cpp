@@ -10,8 +10,11 @@ namespace {
 // its state in the toolkit, so a second instance of it is the same system.
 class TSeamedSystem : public TWindowSystem {
  public:
-  TSeamedSystem(int ScreenHeight, bool RefuseTimers)
-      : FReal(CreateQtWindowSystem()), FHeight(ScreenHeight), FRefuseTimers(RefuseTimers) {}
+  TSeamedSystem(int ScreenHeight, bool RefuseTimers, bool UnplacedPointer)
+      : FReal(CreateQtWindowSystem()),
+        FHeight(ScreenHeight),
+        FRefuseTimers(RefuseTimers),
+        FUnplacedPointer(UnplacedPointer) {}
   void Start() override { FReal->Start(); }
   bool Started() const override { return FReal->Started(); }
   void Stop() override { FReal->Stop(); }
@@ -29,7 +32,7 @@ class TSeamedSystem : public TWindowSystem {
     return r;
   }
   TRect WorkArea() const override { return FReal->WorkArea(); }
-  TPoint PointerPos() const override { return FReal->PointerPos(); }
+  bool PointerPos(TPoint& P) const override { return !FUnplacedPointer && FReal->PointerPos(P); }
   int MessageBox(const std::string& Text, const std::string& Caption, uint32_t Flags) override {
     return FReal->MessageBox(Text, Caption, Flags);
   }
@@ -53,12 +56,13 @@ class TSeamedSystem : public TWindowSystem {
   std::unique_ptr<TWindowSystem> FReal;
   int FHeight;
   bool FRefuseTimers;
+  bool FUnplacedPointer;
 };
 
 }  // namespace
 
-TSystemSeams::TSystemSeams(int ScreenHeight, bool RefuseTimers) {
-  SetWindowSystem(std::make_unique<TSeamedSystem>(ScreenHeight, RefuseTimers));
+TSystemSeams::TSystemSeams(int ScreenHeight, bool RefuseTimers, bool UnplacedPointer) {
+  SetWindowSystem(std::make_unique<TSeamedSystem>(ScreenHeight, RefuseTimers, UnplacedPointer));
 }
 
 TSystemSeams::~TSystemSeams() { SetWindowSystem(CreateQtWindowSystem()); }

@@ -1,5 +1,6 @@
-// The real window system with two things a test may change: the height of
-// the screen, and whether timers are granted. In force while the object lives.
+// The real window system with what a test may change: the height of the
+// screen, whether timers are granted, and whether the system can say where
+// the pointer is (as on Wayland, where it cannot). In force while the object lives.
 #pragma once
 
 #include "WindowSystem.h"
@@ -7,7 +8,7 @@
 class TSystemSeams {
  public:
   // ScreenHeight 0 keeps the real screen.
-  explicit TSystemSeams(int ScreenHeight, bool RefuseTimers = false);
+  explicit TSystemSeams(int ScreenHeight, bool RefuseTimers = false, bool UnplacedPointer = false);
   ~TSystemSeams();
   TSystemSeams(const TSystemSeams&) = delete;
   TSystemSeams& operator=(const TSystemSeams&) = delete;
