@@ -64,9 +64,61 @@ void ForgetPointer(TControl* Control) {
   gPointerAlive.reset();
 }
 
+// Where the window system cannot say where the pointer is: the window that
+// last had it and the client point of the last event there.
+TWinControl* gPointerWindow = nullptr;
+std::weak_ptr<void> gPointerWindowAlive;
+TPoint gPointerClient{};
+// Between windows: a leave waits this long for the next window's enter.
+// Wayland sends the leave and the enter together, so this is only a margin.
+constexpr uint32_t kLeaveWaitMs = 250;
+uintptr_t gLeaveTimer = 0;
+
+void EndLeaveWait() {
+  if (!gLeaveTimer) return;
+  if (TWindowSystem* system = CurrentWindowSystem()) system->StopTimer(gLeaveTimer);
+  gLeaveTimer = 0;
+}
+
 }  // namespace
 
+void PointerOver(TWinControl* Window, const TPoint& Client) {
+  gPointerWindow = Window;
+  gPointerWindowAlive = Window ? Window->WeakRef() : std::weak_ptr<void>();
+  gPointerClient = Client;
+}
+
+void PointerLeftWindow() {
+  gPointerWindow = nullptr;
+  gPointerWindowAlive.reset();
+  if (gLeaveTimer) return;
+  // What the pointer was over hears its leave once the pointer's place is
+  // known: at the next enter, which tells where it went, or when none comes
+  // and it went off the program's windows.
+  TWindowSystem* system = CurrentWindowSystem();
+  if (system && system->Started())
+    gLeaveTimer = system->StartTimer(kLeaveWaitMs, [] {
+      EndLeaveWait();
+      PointerMovedTo(nullptr);
+    });
+  if (!gLeaveTimer) PointerMovedTo(nullptr);
+}
+
+bool TrackedPointer(TCustomForm*& Form, TPoint& Screen) {
+  Form = nullptr;
+  if (gPointerWindowAlive.expired()) return false;
+  Form = GetParentForm(gPointerWindow);
+  if (!Form) return false;
+  Screen = gPointerWindow->ClientToScreen(gPointerClient);
+  return true;
+}
+
 void PointerMovedTo(TControl* Control) {
+  EndLeaveWait();
+  if (!Control) {
+    gPointerWindow = nullptr;
+    gPointerWindowAlive.reset();
+  }
   TControl* old = gPointerAlive.expired() ? nullptr : gPointerControl;
   if (old == Control) return;
   gPointerControl = Control;

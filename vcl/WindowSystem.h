@@ -163,7 +163,9 @@ class TWindowSystem {
   // that windows may use (without panels and docks).
   virtual TRect ScreenRect() const = 0;
   virtual TRect WorkArea() const = 0;
-  virtual TPoint PointerPos() const = 0;
+  // The pointer in screen coordinates; false where the system cannot say
+  // (on Wayland a window knows only pointer positions inside itself).
+  virtual bool PointerPos(TPoint& P) const = 0;
 
   // A modal message box; Flags and the result as for Application->MessageBox.
   virtual int MessageBox(const std::string& Text, const std::string& Caption, uint32_t Flags) = 0;

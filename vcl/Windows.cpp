@@ -17,8 +17,20 @@ bool PtInRect(const TRect& R, const TPoint& P) { return R.Contains(P); }
 bool GetCursorPos(TPoint& P) {
   TWindowSystem* system = CurrentWindowSystem();
   if (!system || !system->Started()) return false;
-  P = system->PointerPos();
-  return true;
+  if (system->PointerPos(P)) return true;
+  TCustomForm* form = nullptr;
+  return TrackedPointer(form, P);
+}
+
+bool PointerOverForm(const TCustomForm* Form) {
+  TWindowSystem* system = CurrentWindowSystem();
+  if (!Form || !system || !system->Started()) return false;
+  TPoint p{};
+  if (system->PointerPos(p)) return PtInRect(Form->BoundsRect(), p);
+  // The forms' own bounds need not be where the compositor put the windows,
+  // so a point mapped through one form's bounds says nothing about another's.
+  TCustomForm* under = nullptr;
+  return TrackedPointer(under, p) && under == Form;
 }
 
 // A hidden utility window: its timers and posted messages go to one callback.

@@ -11,6 +11,7 @@
 
 using HDC = TCanvas*;
 struct TUtilWindow;
+class TCustomForm;
 using HWND = TUtilWindow*;
 
 constexpr uint32_t SRCCOPY = 0x00CC0020;
@@ -19,8 +20,13 @@ constexpr uint32_t SRCCOPY = 0x00CC0020;
 bool BitBlt(HDC Dest, int X, int Y, int W, int H, HDC Src, int SX, int SY, uint32_t Rop);
 // Right and bottom edges lie outside the rectangle.
 bool PtInRect(const TRect& R, const TPoint& P);
-// The pointer in screen coordinates.
+// The pointer in screen coordinates. Where the system cannot say (Wayland),
+// from the last pointer event over a window of the program, mapped through
+// that form's own bounds; false while the pointer is over none of them.
 bool GetCursorPos(TPoint& P);
+// Whether the pointer is over Form's window: frame included where the window
+// manager draws the frame; on Wayland only what the form's own events cover.
+bool PointerOverForm(const TCustomForm* Form);
 
 // Message-box flags and results.
 constexpr uint32_t MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_ABORTRETRYIGNORE = 0x2, MB_YESNOCANCEL = 0x3, MB_YESNO = 0x4,

@@ -275,8 +275,7 @@ void TBoardHighlight::MouseLeaveMessage(TMessage& Message) {
   if (FPopup && !FPinned) {
     auto alive = WeakRef();
     TPopupForm* popup = FPopup;
-    TPoint p{};
-    if (GetCursorPos(p) && PtInRect(popup->BoundsRect(), p)) {
+    if (PointerOverForm(popup)) {
       // From the circle into its popup: it stays until the pointer leaves it.
       popup->SetCloseOnLeave(true);
       PinGroup();

@@ -114,10 +114,7 @@ void TPopupForm::WndProc(TMessage& Message) {
 void TPopupForm::MouseLeaveMessage(TMessage& Message) {
   // Heard whenever the pointer leaves the popup or any control in it: only a
   // pointer outside the whole window, frame included, counts.
-  TPoint p{};
-  const bool known = GetCursorPos(p);
-  const TPoint local{p.X - Left(), p.Y - Top()};
-  if (!known || PtInRect(Rect(0, 0, Width(), Height()), local) || !FCloseOnLeave) {
+  if (PointerOverForm(this) || !FCloseOnLeave) {
     TForm::WndProc(Message);
     return;
   }

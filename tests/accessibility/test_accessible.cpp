@@ -87,7 +87,7 @@ class Accessible : public ::testing::Test {
     sim::MoveTo(Main, 600, 300);
     Main->Show();
     sim::Process(30);
-    Seams = std::make_unique<TSystemSeams>(0, false, [this](TControl* C, TAccessibleChange What) {
+    Seams = std::make_unique<TSystemSeams>(0, false, false, [this](TControl* C, TAccessibleChange What) {
       Told.push_back({C, What});
     });
   }

@@ -18,7 +18,7 @@ fail() {
   [[ -n ${log:-} && -f $log ]] && cp "$log" "$outdir/" 2>/dev/null
   exit 1
 }
-for tool in weston weston-screenshooter convert Xvfb xdotool import; do
+for tool in weston weston-screenshooter weston-debug convert Xvfb xdotool import; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 [[ -x $settings ]] || fail "no program at $settings"
@@ -81,6 +81,17 @@ wait_mapped() {
     sleep 0.1
   done
   return 1
+}
+# Where Weston shows the window titled $1 (frame included): sets win_l,
+# win_t, win_r, win_b. Only the compositor knows; it tells through its
+# scene-graph debug stream (weston --debug).
+window_box() {
+  local box
+  box=$(weston-debug scene-graph 2>/dev/null | awk -v t="top-level window '$1'" '
+    index($0, t) { want = 1; next }
+    want && /position:/ { gsub(/[(),>-]/, " "); print $2, $3, $4, $5; exit }')
+  [[ -n $box ]] || return 1
+  read -r win_l win_t win_r win_b <<<"$box"
 }
 # Finds the card picture on the screen, opaque, within 9 s:
 # sets pic_x and pic_y. The screen is flattened onto magenta, so a see-through
@@ -188,7 +199,7 @@ echo "PASS: Alt+S, Down, Enter opened 'IRQ Level'; Escape closed it"
 find_card
 echo "PASS: card picture opaque at $pic_x,$pic_y of the Weston screen (screenshot: $shot)"
 
-# Pointer: onto the interrupt circle.
+# The interrupt circle's centre on the screen.
 mapfile -t circles <"$work/looks/circles.txt"
 centre=''
 for c in "${circles[@]}"; do
@@ -197,12 +208,30 @@ for c in "${circles[@]}"; do
 done
 [[ -n $centre ]] || fail "no IRQ circle among: ${circles[*]}"
 read -r cx cy <<<"$centre"
+board_x=$((pic_x + 150)) board_y=$((pic_y + 100))
+
+# Pointer: from the circle straight into its popup keeps it open; from there
+# onto the bare board closes it.
+xdotool mousemove "$cx" "$cy"
+wait_mapped 'IRQ Level' 1 || fail "the pointer on the IRQ circle at $cx,$cy opened no 'IRQ Level' window"
+sleep 0.5
+window_box 'IRQ Level' || fail "Weston does not show where the 'IRQ Level' window is: $(weston-debug scene-graph 2>&1 | head -n 60)"
+((board_x < win_l || board_x >= win_r || board_y < win_t || board_y >= win_b)) ||
+  fail "the bare-board spot $board_x,$board_y lies under the 'IRQ Level' window ($win_l,$win_t - $win_r,$win_b)"
+xdotool mousemove "$(((win_l + win_r) / 2))" "$(((win_t + win_b) / 2))"
+sleep 0.8
+mapped 'IRQ Level' || fail "the move from the IRQ circle straight into 'IRQ Level' ($win_l,$win_t - $win_r,$win_b) closed it"
+xdotool mousemove "$board_x" "$board_y"
+wait_mapped 'IRQ Level' 0 || fail "the pointer left 'IRQ Level' for the bare board and it stayed up"
+echo "PASS: from the IRQ circle straight into 'IRQ Level' kept it open; onto the bare board closed it"
+
+# Pointer: onto the interrupt circle.
 xdotool mousemove "$cx" "$cy"
 wait_mapped 'IRQ Level' 1 || fail "the pointer on the IRQ circle at $cx,$cy opened no 'IRQ Level' window"
 xdotool click 1
 sleep 0.3
 # Pinned: it stays while the pointer goes to the bare board, then Escape closes it.
-xdotool mousemove "$((pic_x + 150))" "$((pic_y + 100))"
+xdotool mousemove "$board_x" "$board_y"
 sleep 0.8
 mapped 'IRQ Level' || fail "the 'IRQ Level' window clicked to stay went away with the pointer"
 park

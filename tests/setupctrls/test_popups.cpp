@@ -17,6 +17,7 @@
 #include "PopupForm.h"
 #include "RadioPanel.h"
 #include "StdCtrls.h"
+#include "SystemSeams.h"
 #include "Windows.h"
 
 namespace {
@@ -409,6 +410,72 @@ TEST_F(Popups, ClosingRulesRowByRow) {
   MoveOnto(X);
   X->Popup()->Perform(CM_MOUSELEAVE, 0, 0);
   EXPECT_TRUE(X->Popup()->Visible());
+  EXPECT_TRUE(Reports.empty()) << Reports.front();
+}
+
+// As on Wayland: the system cannot say where the pointer is, and a window
+// hears only the pointer's enter, moves and leave over itself.
+TEST_F(Popups, ClosingRulesHoldWhereTheSystemCannotPlaceThePointer) {
+  TSystemSeams unplaced(0, false, true);
+  struct Case {
+    const char* What;
+    std::function<void()> Do;
+    bool Open, Pinned, CloseOnLeave;
+  } const cases[] = {
+      {"the pointer leaves the circle for the board",
+       [&] {
+         MoveOnto(X);
+         MoveToBoard();
+       },
+       false, false, false},
+      {"the pointer leaves the circle straight into the popup",
+       [&] {
+         MoveOnto(X);
+         MoveIntoPopup(X->Popup());
+       },
+       true, true, true},
+      {"came in from the circle: the pointer leaves the popup for the board",
+       [&] {
+         MoveOnto(X);
+         MoveIntoPopup(X->Popup());
+         MoveToBoard();
+       },
+       false, true, false},
+      {"came in from the circle: over the combo box and out onto the board",
+       [&] {
+         MoveOnto(X);
+         MoveIntoPopup(X->Popup());
+         sim::MoveTo(IRQBox, 5, 5);
+         MoveToBoard();
+       },
+       false, true, false},
+      {"pinned by a click: the pointer goes through the popup and out",
+       [&] {
+         MoveOnto(X);
+         ClickOn(X);
+         MoveIntoPopup(X->Popup());
+         MoveToBoard();
+       },
+       true, true, false},
+  };
+  for (const auto& c : cases) {
+    c.Do();
+    sim::Process(20);
+    TPopupForm* p = X->Popup();
+    ASSERT_NE(p, nullptr) << c.What;
+    EXPECT_EQ(p->Visible(), c.Open) << c.What;
+    EXPECT_EQ(X->Pinned(), c.Pinned) << c.What;
+    EXPECT_EQ(p->CloseOnLeave(), c.CloseOnLeave) << c.What;
+    EXPECT_EQ(Entry("IRQLevel1")->Checked(), c.Open && c.Pinned) << c.What;
+    Reset();
+  }
+  // Off every window of the program: the popup goes once no enter has come for a while.
+  MoveOnto(X);
+  MoveIntoPopup(X->Popup());
+  sim::MoveTo(Main, -5000, -5000);
+  EXPECT_TRUE(X->Popup()->Visible());
+  sim::Process(500);
+  EXPECT_FALSE(X->Popup()->Visible());
   EXPECT_TRUE(Reports.empty()) << Reports.front();
 }
 

@@ -71,9 +71,18 @@ QWindow* PlatformWindowAt(const QPoint& Global) {
 // top, say a popup over the main window; where the test platform told one
 // below it, the widget on top hears the pointer come in and move as well.
 void PointerTo(const QPoint& Global) {
+  QWindow* top = QGuiApplication::topLevelAt(Global);
+  TPoint placed{};
+  TWindowSystem* system = CurrentWindowSystem();
+  if (top && top != PlatformWindowAt(Global) && system && !system->PointerPos(placed)) {
+    // Where no one can say where the pointer is (as on Wayland), the window
+    // on top alone hears it, as a compositor tells it; the one below must not.
+    QTest::mouseMove(top, top->mapFromGlobal(Global));
+    Process();
+    return;
+  }
   QCursor::setPos(Global);
   Process();
-  QWindow* top = QGuiApplication::topLevelAt(Global);
   if (!top || top == PlatformWindowAt(Global)) return;
   QWidget* w = QApplication::widgetAt(Global);
   if (!w) return;

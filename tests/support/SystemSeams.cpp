@@ -10,10 +10,11 @@ namespace {
 // its state in the toolkit, so a second instance of it is the same system.
 class TSeamedSystem : public TWindowSystem {
  public:
-  TSeamedSystem(int ScreenHeight, bool RefuseTimers, TAccessibleLog AccessibleLog)
+  TSeamedSystem(int ScreenHeight, bool RefuseTimers, bool UnplacedPointer, TAccessibleLog AccessibleLog)
       : FReal(CreateQtWindowSystem()),
         FHeight(ScreenHeight),
         FRefuseTimers(RefuseTimers),
+        FUnplacedPointer(UnplacedPointer),
         FAccessibleLog(std::move(AccessibleLog)) {}
   void Start() override { FReal->Start(); }
   bool Started() const override { return FReal->Started(); }
@@ -32,7 +33,7 @@ class TSeamedSystem : public TWindowSystem {
     return r;
   }
   TRect WorkArea() const override { return FReal->WorkArea(); }
-  TPoint PointerPos() const override { return FReal->PointerPos(); }
+  bool PointerPos(TPoint& P) const override { return !FUnplacedPointer && FReal->PointerPos(P); }
   int MessageBox(const std::string& Text, const std::string& Caption, uint32_t Flags) override {
     return FReal->MessageBox(Text, Caption, Flags);
   }
@@ -60,13 +61,15 @@ class TSeamedSystem : public TWindowSystem {
   std::unique_ptr<TWindowSystem> FReal;
   int FHeight;
   bool FRefuseTimers;
+  bool FUnplacedPointer;
   TAccessibleLog FAccessibleLog;
 };
 
 }  // namespace
 
-TSystemSeams::TSystemSeams(int ScreenHeight, bool RefuseTimers, TAccessibleLog AccessibleLog) {
-  SetWindowSystem(std::make_unique<TSeamedSystem>(ScreenHeight, RefuseTimers, std::move(AccessibleLog)));
+TSystemSeams::TSystemSeams(int ScreenHeight, bool RefuseTimers, bool UnplacedPointer, TAccessibleLog AccessibleLog) {
+  SetWindowSystem(
+      std::make_unique<TSeamedSystem>(ScreenHeight, RefuseTimers, UnplacedPointer, std::move(AccessibleLog)));
 }
 
 TSystemSeams::~TSystemSeams() { SetWindowSystem(CreateQtWindowSystem()); }

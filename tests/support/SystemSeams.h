@@ -1,6 +1,7 @@
-// The real window system with two things a test may change: the height of
-// the screen, and whether timers are granted; and a log of what controls tell
-// it about their accessible faces. In force while the object lives.
+// The real window system with what a test may change: the height of the
+// screen, whether timers are granted, and whether the system can say where
+// the pointer is (as on Wayland, where it cannot); and a log of what controls
+// tell it about their accessible faces. In force while the object lives.
 #pragma once
 
 #include <functional>
@@ -12,7 +13,8 @@ using TAccessibleLog = std::function<void(TControl*, TAccessibleChange)>;
 class TSystemSeams {
  public:
   // ScreenHeight 0 keeps the real screen.
-  explicit TSystemSeams(int ScreenHeight, bool RefuseTimers = false, TAccessibleLog AccessibleLog = nullptr);
+  explicit TSystemSeams(int ScreenHeight, bool RefuseTimers = false, bool UnplacedPointer = false,
+                        TAccessibleLog AccessibleLog = nullptr);
   ~TSystemSeams();
   TSystemSeams(const TSystemSeams&) = delete;
   TSystemSeams& operator=(const TSystemSeams&) = delete;

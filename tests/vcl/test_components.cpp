@@ -2,6 +2,7 @@
 // message path, pointer tracking, focus, closing and the exception report.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "Forms.h"
 #include "InputSim.h"
 #include "StdCtrls.h"
+#include "SystemSeams.h"
+#include "Windows.h"
 
 namespace {
 
@@ -36,7 +39,10 @@ class TProbe : public TGraphicControl {
   explicit TProbe(TComponent* Owner) : TGraphicControl(Owner) { SetBounds(0, 0, 20, 20); }
   void WndProc(TMessage& M) override {
     if (M.Msg == CM_MOUSEENTER) Log.push_back("enter " + Name());
-    if (M.Msg == CM_MOUSELEAVE) Log.push_back("leave " + Name());
+    if (M.Msg == CM_MOUSELEAVE) {
+      Log.push_back("leave " + Name());
+      if (OnLeave) OnLeave();
+    }
     if (M.Msg == WM_USER + 1) {
       M.Result = 42;
       return;
@@ -44,6 +50,7 @@ class TProbe : public TGraphicControl {
     TGraphicControl::WndProc(M);
   }
   std::vector<std::string> Log;
+  std::function<void()> OnLeave;
 };
 
 class TProbeForm : public TForm {
@@ -300,6 +307,87 @@ TEST(Pointer, EnterAndLeaveFollowTheWindowlessControlUnderThePointer) {
   sim::MoveTo(form, 55, 15);
   EXPECT_EQ(a->Log, (std::vector<std::string>{"enter A", "leave A"}));
   EXPECT_EQ(b->Log, (std::vector<std::string>{"enter B"}));
+  delete form;
+}
+
+// Where the system cannot say where the pointer is (Wayland), the layer
+// places it from the window that last had it, and a leave between windows
+// waits for the next enter. The second form's bounds cover the point the
+// first one maps to, as a compositor that put the windows elsewhere leaves them.
+TEST(Pointer, WithoutAPlacedPointerTheWindowHoldingItDecides) {
+  TSystemSeams unplaced(0, false, true);
+  auto* main = new TForm(Application);
+  main->SetBounds(40, 30, 300, 200);
+  auto* popup = new TForm(Application);
+  popup->SetBounds(30, 20, 200, 150);
+  auto* a = new TProbe(main);
+  a->SetName("A");
+  a->SetParent(main);
+  a->SetBounds(10, 10, 20, 20);
+  auto* b = new TProbe(popup);
+  b->SetName("B");
+  b->SetParent(popup);
+  b->SetBounds(10, 10, 20, 20);
+  TPoint p{};
+
+  PointerOver(main, {15, 15});
+  PointerMovedTo(a);
+  ASSERT_TRUE(GetCursorPos(p));
+  EXPECT_EQ(p, main->ClientToScreen({15, 15}));
+  ASSERT_TRUE(PtInRect(popup->BoundsRect(), p));
+  EXPECT_TRUE(PointerOverForm(main));
+  EXPECT_FALSE(PointerOverForm(popup)) << "a point mapped through one form's bounds says nothing of another's";
+
+  // Between the windows: nothing is known and nothing is left yet.
+  PointerLeftWindow();
+  sim::Process();
+  EXPECT_FALSE(GetCursorPos(p));
+  EXPECT_FALSE(PointerOverForm(main));
+  EXPECT_EQ(a->Log, (std::vector<std::string>{"enter A"}));
+
+  // The next enter gives the leave, with the pointer already placed in the new window.
+  bool overPopupAtLeave = false;
+  TPoint atLeave{};
+  a->OnLeave = [&] {
+    overPopupAtLeave = PointerOverForm(popup);
+    GetCursorPos(atLeave);
+  };
+  PointerOver(popup, {12, 14});
+  PointerMovedTo(b);
+  EXPECT_EQ(a->Log, (std::vector<std::string>{"enter A", "leave A"}));
+  EXPECT_TRUE(overPopupAtLeave);
+  EXPECT_EQ(atLeave, popup->ClientToScreen({12, 14}));
+  EXPECT_EQ(b->Log, (std::vector<std::string>{"enter B"}));
+
+  // No enter follows: the pointer left every window, and B hears it a little later.
+  PointerLeftWindow();
+  sim::Process(20);
+  EXPECT_EQ(b->Log, (std::vector<std::string>{"enter B"}));
+  sim::Process(500);
+  EXPECT_EQ(b->Log, (std::vector<std::string>{"enter B", "leave B"}));
+  EXPECT_FALSE(GetCursorPos(p));
+
+  // A window destroyed under the pointer leaves it unplaced.
+  auto* panel = new TPanel(main);
+  panel->SetParent(main);
+  PointerOver(panel, {1, 1});
+  delete panel;
+  EXPECT_FALSE(GetCursorPos(p));
+  delete main;
+  delete popup;
+}
+
+// Without timers the leave cannot wait: it comes at once rather than never.
+TEST(Pointer, WithoutTimersALeaveBetweenWindowsComesAtOnce) {
+  TSystemSeams unplaced(0, true, true);
+  auto* form = new TForm(Application);
+  auto* a = new TProbe(form);
+  a->SetName("A");
+  a->SetParent(form);
+  PointerOver(form, {5, 5});
+  PointerMovedTo(a);
+  PointerLeftWindow();
+  EXPECT_EQ(a->Log, (std::vector<std::string>{"enter A", "leave A"}));
   delete form;
 }
 

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCursor>
 #include <QDateTime>
 #include <QLayout>
 #include <QMenuBar>
@@ -72,7 +71,7 @@ class FormFrame : public QMainWindow {
   }
   void leaveEvent(QEvent* E) override {
     QMainWindow::leaveEvent(E);
-    PointerMovedTo(ControlAtScreen(QCursor::pos()));
+    PointerLeftWidget();
   }
   bool event(QEvent* E) override {
     // The native window exists but is not mapped yet.

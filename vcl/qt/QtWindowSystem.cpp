@@ -45,9 +45,12 @@ class QtWindowSystem : public TWindowSystem {
     QScreen* s = Started() ? QGuiApplication::primaryScreen() : nullptr;
     return s ? ToRect(s->availableGeometry()) : Rect(0, 0, 1024, 768);
   }
-  TPoint PointerPos() const override {
+  bool PointerPos(TPoint& P) const override {
+    // Qt's Wayland cursor position is relative to whichever surface has the pointer.
+    if (!Started() || QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return false;
     const QPoint p = QCursor::pos();
-    return {p.x(), p.y()};
+    P = {p.x(), p.y()};
+    return true;
   }
 
   int MessageBox(const std::string& Text, const std::string& Caption, uint32_t Flags) override {

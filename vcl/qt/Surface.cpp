@@ -330,6 +330,7 @@ void SurfaceWidget::mouseReleaseEvent(QMouseEvent* E) {
 void SurfaceWidget::mouseMoveEvent(QMouseEvent* E) {
   const QPoint p = E->position().toPoint();
   TControl* target = Target(p);
+  PointerOver(FControl, {p.x(), p.y()});
   PointerMovedTo(target);
   if (!target->Enabled()) return;
   const TPoint o = target == FControl ? TPoint{0, 0} : TPoint{target->Left(), target->Top()};
@@ -343,12 +344,13 @@ void SurfaceWidget::enterEvent(QEnterEvent* E) {
   // child's control and enter it again.
   const QPoint p = E->position().toPoint();
   if (QWidget* child = childAt(p); child && OwningControl(child) != FControl) return;
+  PointerOver(FControl, {p.x(), p.y()});
   PointerMovedTo(Target(p));
 }
 
 void SurfaceWidget::leaveEvent(QEvent*) {
   // Into a child widget, another window, or off every window of the program.
-  PointerMovedTo(ControlAtScreen(QCursor::pos()));
+  PointerLeftWidget();
 }
 
 void SurfaceWidget::keyPressEvent(QKeyEvent* E) {

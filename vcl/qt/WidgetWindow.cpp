@@ -68,6 +68,21 @@ TControl* ControlAtScreen(const QPoint& Global) {
   return win;
 }
 
+bool PointerPlaced() {
+  TPoint p{};
+  TWindowSystem* system = CurrentWindowSystem();
+  return system && system->PointerPos(p);
+}
+
+void PointerLeftWidget() {
+  TPoint p{};
+  TWindowSystem* system = CurrentWindowSystem();
+  if (system && system->PointerPos(p))
+    PointerMovedTo(ControlAtScreen(QPoint(p.X, p.Y)));
+  else
+    PointerLeftWindow();
+}
+
 bool KeyToChar(const QKeyEvent* E, char& Key) {
   switch (E->key()) {
     case Qt::Key_Backspace: Key = 8; return true;

@@ -86,5 +86,11 @@ bool FilterKeyPress(TWinControl* Control, QWidget* W, QKeyEvent* E);
 // The control a screen point lies on: the widget under it, then the topmost
 // window-less child there.
 TControl* ControlAtScreen(const QPoint& Global);
+// The pointer left one of the program's widgets. Where the window system can
+// say where the pointer is, the control there takes it now; where it cannot
+// (Wayland), the next enter tells (PointerLeftWindow).
+void PointerLeftWidget();
+// Whether the window system can say where the pointer is on the screen.
+bool PointerPlaced();
 
 }  // namespace vclqt
