@@ -40,8 +40,9 @@ fi
 python=$(command -v /usr/bin/python3 python3 | head -n1)
 
 # The sanitizer build's reports stop the program; leaks are checked at exit.
-# A small quarantine keeps freed memory from looking like growth in a long run.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:detect_stack_use_after_return=1:quarantine_size_mb=16}
+# A small quarantine keeps freed memory from looking like growth, also when
+# the caller (the sanitizer preset's ctest) gives options of its own.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:detect_stack_use_after_return=1}:quarantine_size_mb=16
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_suppressions=0}
 
