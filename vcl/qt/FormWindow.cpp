@@ -354,7 +354,9 @@ void FormWindow::Show() {
   }
   ConstraintsChanged();
   RenderBeforeShow();
-  PrepareFirstFrame();
+  // Shown before, the window keeps its backings: the pictures of the first
+  // frame would only cost a second drawing of what the next paint copies.
+  if (!FClient->Painted()) PrepareFirstFrame();
   if (maximised)
     FWindow->showMaximized();
   else if (FForm->WindowState() == wsMinimized)
