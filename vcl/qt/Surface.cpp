@@ -1,6 +1,5 @@
 #include "qt/Surface.h"
 
-#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEngine>
