@@ -295,7 +295,7 @@ class Run:
 
     def refresh(self):
         self.sync()
-        shown = set(self.tool("xdotool", "search", "--onlyvisible", "--maxdepth", "1", "--class", ".").split())
+        shown = self.shown_ids()
         windows = {}
         pattern = re.compile(r'^\s+(0x[0-9a-f]+) (?:"(.*)"|\(has no name\)): .*?(\d+)x(\d+)\+(-?\d+)\+(-?\d+)\s+'
                              r'\+(-?\d+)\+(-?\d+)\s*$')
@@ -327,12 +327,26 @@ class Run:
                 # A window that is gone once the program has settled was on
                 # the screen for a moment only; still a finding, but say so.
                 self.sync()
-                stays = str(w.id) in self.tool("xdotool", "search", "--onlyvisible", "--maxdepth", "1",
-                                                "--class", ".").split()
+                stays = str(w.id) in self.shown_ids()
                 self.finding(f"unexpected window {w.title!r} {w.w}x{w.h} at {w.x},{w.y}, "
                              f"{'still shown' if stays else 'gone'} after the program settled; {w.types} "
                              f"(screenshot {shot})")
         return windows
+
+    def shown_ids(self):
+        """The ids of the shown top-level windows. xdotool ends on an X error
+        when a window goes away during its search, as windows do while the
+        program works: such a search is asked again."""
+        cmd = ["xdotool", "search", "--onlyvisible", "--maxdepth", "1", "--class", "."]
+        for _ in range(50):
+            try:
+                r = subprocess.run(cmd, env=self.env, capture_output=True, text=True, timeout=10)
+            except subprocess.TimeoutExpired:
+                raise Failure("xdotool did not answer within 10 s: X server or program hangs")
+            if r.returncode == 0 or not r.stderr:
+                return set(r.stdout.split())
+            time.sleep(0.02)
+        raise Failure(f"xdotool search failed 50 times: {r.stderr.strip()}")
 
     def classify(self, w):
         if w.title in KNOWN:

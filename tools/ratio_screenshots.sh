@@ -6,6 +6,7 @@
 # screenshot-ratios.png (a detail of each, the 96-dpi one enlarged pixel by
 # pixel to the same size).
 set -uo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/xwindows.sh"
 
 build=${1:?usage: $0 BUILD_DIR}
 settings=$build/app/Settings
@@ -35,13 +36,8 @@ shoot() {  # RATIO OUT
   mkdir -p -m 700 "$work/runtime"
   XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$ratio "$settings" >"$work/settings.log" 2>&1 &
   app_pid=$!
-  local help=''
-  for _ in $(seq 100); do
-    help=$(xdotool search --onlyvisible --name '^Instructions for Settings utility$' 2>/dev/null | head -n1)
-    [[ -n $help ]] && break
-    sleep 0.1
-  done
-  [[ -n $help ]] || { echo "no help window: $(cat "$work/settings.log")" >&2; return 1; }
+  local help
+  help=$(window_shown '^Instructions for Settings utility$' 10) || { echo "no help window: $(cat "$work/settings.log")" >&2; return 1; }
   # Enter starts the tour: the first circle lights up and its popup opens pinned.
   xdotool windowfocus --sync "$help" 2>/dev/null || true
   xdotool key Return

@@ -65,7 +65,8 @@ run_headless() {
   fi
   QT_QPA_PLATFORM=xcb "$build/app/Settings" &
   app_pid=$!
-  if timeout 15 xdotool search --sync --onlyvisible --name '^Setup$' >/dev/null; then
+  . "$root/tools/xwindows.sh"
+  if window_shown '^Setup$' 15 >/dev/null; then
     sleep 1
     import -window root "$build/Settings.png" && echo "No display: Settings runs on Xvfb $DISPLAY; screenshot in $build/Settings.png"
   fi

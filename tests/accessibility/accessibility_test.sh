@@ -9,6 +9,7 @@ settings=$1 reader=$2
 screen_w=1280 screen_h=1024
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "${BASH_SOURCE[0]}")/../../tools/xwindows.sh"
 for tool in Xvfb xdotool dbus-run-session; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
@@ -65,35 +66,18 @@ mkdir -m 700 "$work/runtime"
 XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
   "$settings" >"$work/settings.log" 2>&1 &
 app_pid=$!
-wid=$(timeout 15 xdotool search --sync --onlyvisible --name '^Setup$' 2>/dev/null | head -n1)
-[[ -n $wid ]] || fail "no visible window named 'Setup' within 15 s; program output: $(cat "$work/settings.log")"
+wid=$(window_shown '^Setup$' 15) || fail "no visible window named 'Setup' within 15 s; program output: $(cat "$work/settings.log")"
 
 # The help window comes up by itself and takes the keys: Enter hides it and
 # starts the tour, whose first window Escape hides, as a user would.
-shown_within() {
-  local title=$1 found
-  for _ in $(seq 60); do
-    found=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n1)
-    [[ -n $found ]] && { echo "$found"; return 0; }
-    sleep 0.05
-  done
-  return 1
-}
-gone_within() {
-  for _ in $(seq 60); do
-    [[ -z $(xdotool search --onlyvisible --name "$1" 2>/dev/null) ]] && return 0
-    sleep 0.05
-  done
-  return 1
-}
-help=$(shown_within '^Instructions for Settings utility$') || fail "the help window did not come up"
+help=$(window_shown '^Instructions for Settings utility$' 3) || fail "the help window did not come up"
 xdotool windowfocus --sync "$help" 2>/dev/null || true
 xdotool key Return
-gone_within '^Instructions for Settings utility$' || fail "Enter left the help window up"
-tour=$(shown_within '^Base Address$') || fail "the tour opened no 'Base Address' window"
+window_gone '^Instructions for Settings utility$' 3 || fail "Enter left the help window up"
+tour=$(window_shown '^Base Address$' 3) || fail "the tour opened no 'Base Address' window"
 xdotool windowfocus --sync "$tour" 2>/dev/null || true
 xdotool key Escape
-gone_within '^Base Address$' || fail "Escape left the tour's 'Base Address' window up"
+window_gone '^Base Address$' 3 || fail "Escape left the tour's 'Base Address' window up"
 
 timeout 60 "$python" "$reader" "$wid" || fail "the client's checks failed; program output: $(cat "$work/settings.log")"
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended during the test: $(cat "$work/settings.log")"

@@ -10,6 +10,7 @@ screen_w=2560 screen_h=2048
 pic_w=1200 pic_h=724
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "${BASH_SOURCE[0]}")/../../tools/xwindows.sh"
 for tool in Xvfb xrdb xdotool import convert compare; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
@@ -52,15 +53,9 @@ xdotool mousemove $((screen_w - 1)) $((screen_h - 1))
 mkdir -m 700 "$work/runtime"
 XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=2 "$settings" >"$work/settings.log" 2>&1 &
 app_pid=$!
-shown() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1; }
+shown() { window_shown "^$1\$" 1; }
 wait_window() {  # TITLE WANT
-  local i
-  for i in $(seq 50); do
-    if [[ -n $(shown "$1") ]]; then ((i = 1)); else ((i = 0)); fi
-    ((i == $2)) && return 0
-    sleep 0.1
-  done
-  return 1
+  if (($2)); then window_shown "^$1\$" 5 >/dev/null; else window_gone "^$1\$" 5; fi
 }
 wait_window Setup 1 || fail "no window 'Setup'; output: $(cat "$work/settings.log")"
 eval "$(xdotool getwindowgeometry --shell "$(shown Setup)")"

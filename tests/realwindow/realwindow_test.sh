@@ -11,6 +11,7 @@ screen_w=1280 screen_h=1024
 pic_w=600 pic_h=362
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "${BASH_SOURCE[0]}")/../../tools/xwindows.sh"
 for tool in Xvfb xdotool import convert compare; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
@@ -65,8 +66,7 @@ started=$(date +%s%N)
 XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb "$settings" >"$work/settings.log" 2>&1 &
 app_pid=$!
 
-wid=$(timeout 15 xdotool search --sync --onlyvisible --name '^Setup$' 2>/dev/null | head -n1)
-[[ -n $wid ]] || fail "no visible window named 'Setup' within 15 s; program output: $(cat "$work/settings.log")"
+wid=$(window_shown '^Setup$' 15) || fail "no visible window named 'Setup' within 15 s; program output: $(cat "$work/settings.log")"
 
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 [[ $X == 0 && $Y == 0 && $WIDTH == "$screen_w" && $HEIGHT == "$screen_h" ]] ||
@@ -75,18 +75,7 @@ eval "$(xdotool getwindowgeometry --shell "$wid")"
 # The help window opens by itself within two seconds of the start, above the
 # main window, and the title line stands across the top of the main window.
 help_title='^Instructions for Settings utility$'
-# A window titled Title visible (1) or not (0) within Seconds: visible_within 1 2 '^x$'
-visible_within() {
-  local want=$1 limit=$2 title=$3 found
-  local until=$(($(date +%s%N) + limit * 1000000000))
-  while :; do
-    found=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n1)
-    if ((want)); then [[ -n $found ]] && { echo "$found"; return 0; }; else [[ -z $found ]] && return 0; fi
-    (($(date +%s%N) > until)) && return 1
-    sleep 0.05
-  done
-}
-help=$(visible_within 1 2 "$help_title") || true
+help=$(window_shown "$help_title" 2) || true
 [[ -n $help ]] && (($(date +%s%N) - started <= 2000000000)) ||
   fail "no window titled 'Instructions for Settings utility' within 2 s of the start; output: $(cat "$work/settings.log")"
 echo "help window up $((($(date +%s%N) - started) / 1000000)) ms after the start"
@@ -112,17 +101,17 @@ echo "help window above the main window, title line ${tw}x${th} centred at the t
 # Enter in the help window hides it and starts the tour.
 xdotool windowfocus --sync "$help" 2>/dev/null || true
 xdotool key Return
-visible_within 0 2 "$help_title" || fail "the help window stays after Enter"
+window_gone "$help_title" 2 || fail "the help window stays after Enter"
 echo "Enter hid the help window"
 # Start begins the tour at the first base-address circle: its popup opens
 # pinned, so it stays while the pointer is away from it.
-tour=$(visible_within 1 2 '^Base Address$') || fail "the tour opened no window titled 'Base Address'"
+tour=$(window_shown '^Base Address$' 2) || fail "the tour opened no window titled 'Base Address'"
 xdotool mousemove $((screen_w - 1)) $((screen_h - 1))
 sleep 0.6
-visible_within 1 0 '^Base Address$' >/dev/null || fail "the tour's 'Base Address' window is not pinned"
+window_shown '^Base Address$' 1 >/dev/null || fail "the tour's 'Base Address' window is not pinned"
 xdotool windowfocus --sync "$tour" 2>/dev/null || true
 xdotool key Escape
-visible_within 0 2 '^Base Address$' || fail "Escape left the tour's 'Base Address' window up"
+window_gone '^Base Address$' 2 || fail "Escape left the tour's 'Base Address' window up"
 echo "the tour opened 'Base Address' pinned; Escape hid it"
 
 # Help > Technical Support shows the support window; Escape hides it.
@@ -130,7 +119,7 @@ xdotool windowfocus --sync "$wid" 2>/dev/null || true
 xdotool key alt+h
 sleep 0.5
 xdotool key t
-tech=$(visible_within 1 2 '^Technical Support$') || fail "Help > Technical Support showed no 'Technical Support' window"
+tech=$(window_shown '^Technical Support$' 2) || fail "Help > Technical Support showed no 'Technical Support' window"
 # Placed by the system, and no manager here to place it: not at 0,0 over the
 # menu bar, but a step in from the main window's corner, inside the screen.
 eval "$(xdotool getwindowgeometry --shell "$tech" | sed 's/^/T/')"
@@ -138,7 +127,7 @@ eval "$(xdotool getwindowgeometry --shell "$tech" | sed 's/^/T/')"
   fail "the 'Technical Support' window is ${TWIDTH}x${THEIGHT} at $TX,$TY: over the menu bar or off the screen"
 xdotool windowfocus --sync "$tech" 2>/dev/null || true
 xdotool key Escape
-visible_within 0 2 '^Technical Support$' || fail "Escape left the 'Technical Support' window up"
+window_gone '^Technical Support$' 2 || fail "Escape left the 'Technical Support' window up"
 echo "Help > Technical Support showed its window, Escape hid it"
 
 # Help > How to use this program shows the help window again.
@@ -146,16 +135,16 @@ xdotool windowfocus --sync "$wid" 2>/dev/null || true
 xdotool key alt+h
 sleep 0.5
 xdotool key o
-again=$(visible_within 1 2 "$help_title") || fail "Help > How to use this program did not show the help window again"
+again=$(window_shown "$help_title" 2) || fail "Help > How to use this program did not show the help window again"
 [[ $again == "$help" ]] || fail "Help > How to use this program showed another window ($again, not $help)"
 xdotool windowfocus --sync "$help" 2>/dev/null || true
 xdotool key Return
-visible_within 0 2 "$help_title" || fail "the help window stays after the second Enter"
+window_gone "$help_title" 2 || fail "the help window stays after the second Enter"
 echo "Help > How to use this program showed the same help window again"
-tour=$(visible_within 1 2 '^Base Address$') || fail "the second tour opened no 'Base Address' window"
+tour=$(window_shown '^Base Address$' 2) || fail "the second tour opened no 'Base Address' window"
 xdotool windowfocus --sync "$tour" 2>/dev/null || true
 xdotool key Escape
-visible_within 0 2 '^Base Address$' || fail "Escape left the second tour's 'Base Address' window up"
+window_gone '^Base Address$' 2 || fail "Escape left the second tour's 'Base Address' window up"
 
 # The board image centres itself on the form's outer size: the picture lies at
 # ((W-600)/2, (H-362)/2) of the client area, which starts below the menu bar.
@@ -247,22 +236,16 @@ circle_centre() {
   done
   return 1
 }
-# The id of the shown window titled exactly $1, or nothing.
-shown() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1; }
+# The id of the shown window titled exactly $1, waiting a second at most.
+shown() { window_shown "^$1\$" 1; }
 # Waits up to 4 s for window $1 to be shown (want 1) or hidden (want 0).
 wait_window() {
-  local i
-  for i in $(seq 40); do
-    if [[ -n $(shown "$1") ]]; then ((want = 1)); else ((want = 0)); fi
-    ((want == $2)) && return 0
-    sleep 0.1
-  done
-  return 1
+  if (($2)); then window_shown "^$1\$" 4 >/dev/null; else window_gone "^$1\$" 4; fi
 }
 # Window $1 is still shown after the pointer has been away for a while.
 stays_shown() {
   sleep 0.6
-  [[ -n $(shown "$1") ]]
+  window_shown "^$1\$" 1 >/dev/null
 }
 # Clicks the button at a popup's client point X, Y (no frame without a window manager).
 click_in() {

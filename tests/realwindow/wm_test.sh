@@ -13,6 +13,7 @@ screen_w=1280 screen_h=1024
 pic_w=600 pic_h=362
 
 fail() { echo "FAIL ($wm): $*" >&2; exit 1; }
+. "$(dirname "${BASH_SOURCE[0]}")/../../tools/xwindows.sh"
 for tool in Xvfb xdotool xprop xwininfo xrefresh wmctrl import convert "$wm"; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
@@ -66,20 +67,13 @@ xdotool mousemove $((screen_w - 1)) $((screen_h - 1))
 
 QT_QPA_PLATFORM=xcb "$settings" >"$work/settings.log" 2>&1 &
 app_pid=$!
-wid=$(timeout 15 xdotool search --sync --onlyvisible --name '^Setup$' 2>/dev/null | head -n1)
-[[ -n $wid ]] || fail "no visible window named 'Setup' within 15 s; output: $(cat "$work/settings.log")"
+wid=$(window_shown '^Setup$' 15) || fail "no visible window named 'Setup' within 15 s; output: $(cat "$work/settings.log")"
 
 # The help window opens over the card shortly after the start; the user
 # closes it from its title bar (which starts no tour).
-help=$(timeout 5 xdotool search --sync --onlyvisible --name '^Instructions for Settings utility$' 2>/dev/null | head -n1)
-[[ -n $help ]] || fail "no help window within 5 s of the main window"
+help=$(window_shown '^Instructions for Settings utility$' 5) || fail "no help window within 5 s of the main window"
 wmctrl -i -c "$help"
-for _ in $(seq 50); do
-  xdotool search --onlyvisible --name '^Instructions for Settings utility$' >/dev/null 2>&1 || break
-  sleep 0.1
-done
-xdotool search --onlyvisible --name '^Instructions for Settings utility$' >/dev/null 2>&1 &&
-  fail "the help window stayed after its close box"
+window_gone '^Instructions for Settings utility$' 5 || fail "the help window stayed after its close box"
 
 # What the board first shows: the picture with every circle in its plain look.
 mkdir -p "$work/looks"
