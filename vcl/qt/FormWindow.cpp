@@ -76,8 +76,10 @@ class FormFrame : public QMainWindow {
   bool event(QEvent* E) override {
     // The native window exists but is not mapped yet.
     if (E->type() == QEvent::PlatformSurface &&
-        static_cast<QPlatformSurfaceEvent*>(E)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceCreated)
+        static_cast<QPlatformSurfaceEvent*>(E)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceCreated) {
       FOwner->SetBackground();
+      WatchFirstPaint(windowHandle());
+    }
     return QMainWindow::event(E);
   }
 

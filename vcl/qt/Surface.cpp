@@ -1,10 +1,16 @@
 #include "qt/Surface.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEngine>
+#include <QPointer>
+#include <QWindow>
+
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "Forms.h"
@@ -22,6 +28,81 @@ TMouseButton ButtonOf(Qt::MouseButton B) {
   }
 }
 
+// The painter's frame buffer, when the canvas can write into it as it is:
+// 32-bit pixels in our byte order, one device pixel for each logical one,
+// rows one after another, and the painter only moved, not scaled.
+struct FrameBuffer {
+  uint32_t* Pixels = nullptr;
+  int Width = 0, Height = 0;
+  int X = 0, Y = 0;  // where the widget's top-left corner lies in it
+};
+
+std::optional<FrameBuffer> FrameBufferOf(QPainter& Painter) {
+  QPaintEngine* engine = Painter.paintEngine();
+  QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+  if (!device || device->devType() != QInternal::Image) return std::nullopt;
+  auto* image = static_cast<QImage*>(device);
+  const QTransform t = Painter.deviceTransform();
+  const bool layout = image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32 ||
+                      image->format() == QImage::Format_ARGB32_Premultiplied;
+  if (!layout || image->devicePixelRatio() != 1.0 || t.type() > QTransform::TxTranslate ||
+      image->bytesPerLine() != qsizetype{4} * image->width())
+    return std::nullopt;
+  FrameBuffer b;
+  // constBits: the frame buffer must not be detached into a copy.
+  b.Pixels = reinterpret_cast<uint32_t*>(const_cast<uchar*>(image->constBits()));
+  b.Width = image->width();
+  b.Height = image->height();
+  b.X = static_cast<int>(t.dx());
+  b.Y = static_cast<int>(t.dy());
+  // A window's buffer is new memory at its first paint, which then touches
+  // every page of it, each a fault of its own: made present in one call, the
+  // pages cost a fraction of that (a large share of start-up on virtual
+  // machines, where a fault is dear). Asked once for each buffer.
+#ifdef MADV_POPULATE_WRITE
+  static const void* populated = nullptr;
+  if (b.Pixels != populated) {
+    populated = b.Pixels;
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto from = reinterpret_cast<uintptr_t>(b.Pixels) & ~(page - 1);
+    const auto to = reinterpret_cast<uintptr_t>(b.Pixels + static_cast<size_t>(b.Width) * b.Height);
+    // Advice only: a system that cannot take it faults the pages in as before.
+    (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+  }
+#endif
+  return b;
+}
+
+// A form whose first complete paint is painted and not told yet.
+QPointer<QWidget> gFirstPaintTop;
+std::weak_ptr<void> gFirstPaintAlive;
+
+void RaiseFirstPaint() {
+  const QPointer<QWidget> top = std::exchange(gFirstPaintTop, nullptr);
+  const std::weak_ptr<void> alive = std::exchange(gFirstPaintAlive, {});
+  auto* form = top ? dynamic_cast<TCustomForm*>(ControlOf(top)) : nullptr;
+  if (!form || alive.expired() || !Application || !Application->OnFirstPaint()) return;
+  GuardedCall([&] { Application->OnFirstPaint()(form); });
+}
+
+// Lets a window handle its exposures and updates, whose paint goes to the
+// screen before the handling ends, then tells of a first paint completed in
+// it: at once, not behind what else the window system has sent meanwhile
+// (the activation that follows the mapping, whose handler may do much).
+class FirstPaintWatch : public QObject {
+ public:
+  bool eventFilter(QObject* Window, QEvent* E) override {
+    if (E->type() != QEvent::Expose && E->type() != QEvent::UpdateRequest) return false;
+    const QPointer<QObject> alive = Window;
+    Window->event(E);
+    if (alive && gFirstPaintTop && gFirstPaintTop->windowHandle() == Window) {
+      Window->removeEventFilter(this);
+      RaiseFirstPaint();
+    }
+    return true;
+  }
+};
+
 // Raises the application's OnFirstPaint for the form of window Top once every
 // visible, unobscured surface in that window has painted and gone to the screen.
 void ReportFirstPaint(QWidget* Top) {
@@ -35,14 +116,22 @@ void ReportFirstPaint(QWidget* Top) {
     if (surface->isVisible() && !surface->visibleRegion().isEmpty()) return;
   }
   Top->setProperty(kReported, true);
-  // Paint events come before the flush to the screen: raise the event after it.
+  // Paint events come before the flush to the screen: the event is raised
+  // after it, by the watch on the window, or else from the event loop.
+  gFirstPaintTop = Top;
+  gFirstPaintAlive = form->WeakRef();
   QMetaObject::invokeMethod(
-      Top,
-      [form, alive = form->WeakRef()] {
-        if (!alive.expired() && Application) GuardedCall([&] { Application->OnFirstPaint()(form); });
-      },
-      Qt::QueuedConnection);
+      Top, [] { RaiseFirstPaint(); }, Qt::QueuedConnection);
 }
+
+}  // namespace
+
+void WatchFirstPaint(QWindow* Window) {
+  static FirstPaintWatch watch;
+  if (Window && Application && Application->OnFirstPaint()) Window->installEventFilter(&watch);
+}
+
+namespace {
 
 int gOffscreen = 0;
 
@@ -173,25 +262,14 @@ const TBitmap* SurfaceWidget::WholePicture() const {
 }
 
 bool SurfaceWidget::PaintDirect(QPainter& Painter, const QRegion& Region) {
-  QPaintEngine* engine = Painter.paintEngine();
-  QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
-  if (!device || device->devType() != QInternal::Image) return false;
-  auto* image = static_cast<QImage*>(device);
-  const QTransform t = Painter.deviceTransform();
-  // Where this widget's top-left corner lies in the buffer (outside it when
-  // the buffer holds only a part of the widget).
-  const int x = static_cast<int>(t.dx()), y = static_cast<int>(t.dy());
-  // A 32-bit buffer in our byte order, without scaling, whose rows follow one another.
-  const bool layout = image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32 ||
-                      image->format() == QImage::Format_ARGB32_Premultiplied;
-  if (!layout || image->devicePixelRatio() != 1.0 || t.type() > QTransform::TxTranslate ||
-      image->bytesPerLine() != qsizetype{4} * image->width())
-    return false;
-  const QRect inBuffer = rect().intersected(QRect(-x, -y, image->width(), image->height()));
-  // constBits: the frame buffer must not be detached into a copy.
-  auto* pixels = reinterpret_cast<uint32_t*>(const_cast<uchar*>(image->constBits()));
+  const std::optional<FrameBuffer> buffer = FrameBufferOf(Painter);
+  if (!buffer) return false;
+  uint32_t* const pixels = buffer->Pixels;
+  const int x = buffer->X, y = buffer->Y, width = buffer->Width;
+  // The part of the widget that the buffer holds (it may hold only a part).
+  const QRect inBuffer = rect().intersected(QRect(-x, -y, width, buffer->Height));
   TBitmap view;
-  view.AttachPixels(pixels, image->width(), image->height());
+  view.AttachPixels(pixels, width, buffer->Height);
   const TPoint origin{-x, -y};
   auto alive = FControl->WeakRef();
   // Only inside the region: outside it lie child windows Qt will not paint again.
@@ -211,7 +289,7 @@ bool SurfaceWidget::PaintDirect(QPainter& Painter, const QRegion& Region) {
     }
     // Our fourth byte is no alpha; the frame buffer's may be: make it opaque.
     for (int yy = r.top(); yy <= r.bottom(); ++yy) {
-      uint32_t* p = pixels + static_cast<size_t>(yy + y) * image->width() + x;
+      uint32_t* p = pixels + static_cast<size_t>(yy + y) * width + x;
       for (int xx = r.left(); xx <= r.right(); ++xx) p[xx] |= 0xFF000000u;
     }
   }
@@ -224,11 +302,26 @@ void SurfaceWidget::CopyBacking(QPainter& Painter, const QRegion& Region) {
   // opaque. Our own bytes stay as they are. Only the region goes, each of its
   // rectangles on its own.
   const int s = FBacking.Scale();
+  const QRect held = rect().intersected(QRect(0, 0, FBacking.Width(), FBacking.Height()));
+  // Into a frame buffer the canvas can write, the rows go straight: no
+  // picture in between to allocate and copy once more.
+  if (const std::optional<FrameBuffer> buffer = s == 1 ? FrameBufferOf(Painter) : std::nullopt) {
+    const QRect inBuffer = held.intersected(QRect(-buffer->X, -buffer->Y, buffer->Width, buffer->Height));
+    for (const QRect& part : Region) {
+      const QRect r = part.intersected(inBuffer);
+      for (int y = r.top(); y <= r.bottom(); ++y) {
+        const uint32_t* src = FBacking.ScanLine(y) + r.left();
+        uint32_t* dst = buffer->Pixels + static_cast<size_t>(y + buffer->Y) * buffer->Width + buffer->X + r.left();
+        for (int x = 0; x < r.width(); ++x) dst[x] = src[x] | 0xFF000000u;
+      }
+    }
+    return;
+  }
   // Scaled down only at a fractional ratio; at a whole one the copy is 1:1.
   if (s != 1 && !qFuzzyCompare(Painter.device()->devicePixelRatioF(), qreal(s)))
     Painter.setRenderHint(QPainter::SmoothPixmapTransform);
   for (const QRect& part : Region) {
-    const QRect r = part.intersected(rect()).intersected(QRect(0, 0, FBacking.Width(), FBacking.Height()));
+    const QRect r = part.intersected(held);
     if (r.isEmpty()) continue;
     // The same rectangle in the backing's device pixels.
     const QRect d(r.left() * s, r.top() * s, r.width() * s, r.height() * s);

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <QWidget>
+#include <QWindow>
 #include <functional>
 #include <vector>
 
@@ -89,6 +90,11 @@ class SurfaceWidget : public QWidget {
   bool FDirect = false;
   std::function<void()> FAfterPaint;
 };
+
+// Makes the application's OnFirstPaint, when set, come right after the paint
+// that completes a form's first picture has gone to the screen from Window,
+// the form's window.
+void WatchFirstPaint(QWindow* Window);
 
 // While one lives, surfaces paint into a picture that does not reach the
 // screen (a window drawn before it is mapped): they count nothing as shown.

@@ -53,6 +53,12 @@ const xcb_visualtype_t* TrueColorVisual(xcb_connection_t* C, xcb_window_t W) {
   return v && v->_class == XCB_VISUAL_CLASS_TRUE_COLOR ? v : nullptr;
 }
 
+void SetBackgroundPixel(xcb_connection_t* C, xcb_window_t W, const xcb_visualtype_t& V, uint32_t Rgb) {
+  const uint32_t pixel = PixelOf(V, Rgb);
+  xcb_change_window_attributes(C, W, XCB_CW_BACK_PIXEL, &pixel);
+  xcb_flush(C);
+}
+
 }  // namespace
 
 bool OnX11() { return Connection() != nullptr; }
@@ -91,11 +97,7 @@ void SetXBackgroundColor(QWidget* Window, uint32_t Rgb) {
   QWindow* handle = Window->windowHandle();
   const auto w = handle ? static_cast<xcb_window_t>(handle->winId()) : xcb_window_t{0};
   if (!w) return;
-  const xcb_visualtype_t* v = TrueColorVisual(c, w);
-  if (!v) return;
-  const uint32_t pixel = PixelOf(*v, Rgb);
-  xcb_change_window_attributes(c, w, XCB_CW_BACK_PIXEL, &pixel);
-  xcb_flush(c);
+  if (const xcb_visualtype_t* v = TrueColorVisual(c, w)) SetBackgroundPixel(c, w, *v, Rgb);
 }
 
 bool XFirstFrame::Add(const QPoint& At, const QImage& Picture) {
@@ -113,7 +115,9 @@ bool XFirstFrame::Add(const QPoint& At, const uint32_t* Rows, int Width, int Hei
   if (Width > 32767 || Height > 32767 || std::abs(At.x()) > 32767 || std::abs(At.y()) > 32767) return false;
   const auto parent = static_cast<xcb_window_t>(FWindow->winId());
   if (FNative && FNative != parent) return false;
-  const xcb_visualtype_t* v = TrueColorVisual(c, parent);
+  // Asked once: the window keeps its visual.
+  if (!FVisual) FVisual = TrueColorVisual(c, parent);
+  const xcb_visualtype_t* v = FVisual;
   auto* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, parent), nullptr);
   if (!v || !g) {
     free(g);
@@ -195,8 +199,12 @@ void XFirstFrame::Release(uint32_t Rgb) {
   const uint32_t none = XCB_BACK_PIXMAP_NONE;
   xcb_change_window_attributes(c, parent, XCB_CW_BACK_PIXMAP, &none);
   for (uint32_t part : parts) xcb_destroy_window(c, part);
-  xcb_flush(c);
-  SetXBackgroundColor(FWindow, Rgb);
+  // With the visual known, no round trip: the server may still be busy with
+  // the first paint, and waiting for it would hold up the program.
+  if (FVisual)
+    SetBackgroundPixel(c, parent, *FVisual, Rgb);
+  else
+    xcb_flush(c);
 }
 
 XFirstFrame::~XFirstFrame() {

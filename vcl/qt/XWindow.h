@@ -11,6 +11,7 @@
 
 class QImage;
 class QPoint;
+struct xcb_visualtype_t;
 
 namespace vclqt {
 
@@ -46,7 +47,8 @@ class XFirstFrame {
 
  private:
   QPointer<QWidget> FWindow;
-  uintptr_t FNative = 0;  // the X window the parts were made in
+  uintptr_t FNative = 0;                      // the X window the parts were made in
+  const xcb_visualtype_t* FVisual = nullptr;  // its visual, a true-colour one
   std::vector<uint32_t> FParts;
 };
 
