@@ -8,6 +8,7 @@
 
 #include "qt/QtParts.h"
 #include "qt/QtWindowSystem.h"
+#include "qt/Surface.h"
 #include "qt/Text.h"
 
 namespace vclqt {
@@ -67,6 +68,7 @@ bool ApplicationStarted() { return gApp != nullptr; }
 
 void StopApplication() {
   FinishFontWarmUp();
+  FinishPrefault();
   delete gTimers.data();
   delete gApp;
   gApp = nullptr;

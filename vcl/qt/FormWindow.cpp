@@ -103,6 +103,7 @@ FormWindow::FormWindow(TCustomForm* Form) : WidgetWindow(Form), FForm(Form) {
 }
 
 FormWindow::~FormWindow() {
+  FinishPrefault();
   FFirstFrame.reset();
   if (FMenuBar) FMenuBar->Detach();
   // The windows that ride on this one belong to forms of their own, which
@@ -355,6 +356,12 @@ void FormWindow::Show() {
     ApplyBounds();
   }
   ConstraintsChanged();
+  // Never painted, the window gets its buffer now; its pages are made
+  // present on a second thread while the pictures are drawn.
+  if (!FClient->Painted() && OnX11()) {
+    FWindow->winId();
+    PrefaultWindowBuffer(FWindow);
+  }
   RenderBeforeShow();
   // Shown before, the window keeps its backings: the pictures of the first
   // frame would only cost a second drawing of what the next paint copies.
@@ -511,6 +518,7 @@ void FormWindow::ReleaseFirstFrame() {
 }
 
 void FormWindow::Hide() {
+  FinishPrefault();
   ReleaseFirstFrame();
   FWindow->hide();
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QBackingStore>
 #include <QPaintEngine>
 #include <QPointer>
 #include <QWindow>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "Forms.h"
@@ -37,7 +39,44 @@ struct FrameBuffer {
   int X = 0, Y = 0;  // where the widget's top-left corner lies in it
 };
 
+// Pages of a window's buffer made present on the second thread while the
+// program gets the window ready; the buffer is not drawn on until the
+// thread has ended.
+std::thread& PrefaultThread() {
+  static std::thread thread;
+  return thread;
+}
+const void* gPrefaulted = nullptr;  // the last buffer whose pages were made present
+
+void MakePresent(uchar* From, size_t Bytes) {
+  const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+#ifdef MADV_POPULATE_WRITE
+  const auto start = reinterpret_cast<uintptr_t>(From) & ~(uintptr_t{page} - 1);
+  // Advice only: a system that cannot take it faults the pages in below.
+  (void)madvise(reinterpret_cast<void*>(start), reinterpret_cast<uintptr_t>(From) + Bytes - start,
+                MADV_POPULATE_WRITE);
+#endif
+  // Written once each, with the byte they hold: some virtual machines map a
+  // page for the process only at its first write, at a cost far above the
+  // drawing's.
+  volatile uchar* p = From;
+  for (size_t i = 0; i < Bytes; i += page) p[i] = p[i];
+  if (Bytes) p[Bytes - 1] = p[Bytes - 1];
+}
+
+// Ends the prefault at the first event the window gets: whatever comes next
+// may draw into the buffer or replace it.
+class PrefaultWatch : public QObject {
+ public:
+  bool eventFilter(QObject* Window, QEvent*) override {
+    Window->removeEventFilter(this);
+    FinishPrefault();
+    return false;
+  }
+};
+
 std::optional<FrameBuffer> FrameBufferOf(QPainter& Painter) {
+  FinishPrefault();
   QPaintEngine* engine = Painter.paintEngine();
   QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
   if (!device || device->devType() != QInternal::Image) return std::nullopt;
@@ -58,18 +97,11 @@ std::optional<FrameBuffer> FrameBufferOf(QPainter& Painter) {
   // A window's buffer is new memory at its first paint, which then touches
   // every page of it, each a fault of its own: made present in one call, the
   // pages cost a fraction of that (a large share of start-up on virtual
-  // machines, where a fault is dear). Asked once for each buffer.
-#ifdef MADV_POPULATE_WRITE
-  static const void* populated = nullptr;
-  if (b.Pixels != populated) {
-    populated = b.Pixels;
-    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto from = reinterpret_cast<uintptr_t>(b.Pixels) & ~(page - 1);
-    const auto to = reinterpret_cast<uintptr_t>(b.Pixels + static_cast<size_t>(b.Width) * b.Height);
-    // Advice only: a system that cannot take it faults the pages in as before.
-    (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+  // machines, where a fault is dear). Done once for each buffer.
+  if (b.Pixels != gPrefaulted) {
+    gPrefaulted = b.Pixels;
+    MakePresent(reinterpret_cast<uchar*>(b.Pixels), static_cast<size_t>(image->sizeInBytes()));
   }
-#endif
   return b;
 }
 
@@ -125,6 +157,29 @@ void ReportFirstPaint(QWidget* Top) {
 }
 
 }  // namespace
+
+void PrefaultWindowBuffer(QWidget* Window) {
+  FinishPrefault();
+  if (!Window->isWindow() || !Window->testAttribute(Qt::WA_WState_Created) || !Window->windowHandle()) return;
+  QBackingStore* store = Window->backingStore();
+  if (!store) return;
+  // The size the first paint would give it: made now, the buffer stays.
+  if (store->size() != Window->size()) store->resize(Window->size());
+  QPaintDevice* device = store->paintDevice();
+  if (!device || device->devType() != QInternal::Image) return;
+  auto* image = static_cast<QImage*>(device);
+  if (image->isNull() || image->constBits() == gPrefaulted) return;
+  auto* bits = const_cast<uchar*>(image->constBits());
+  const auto bytes = static_cast<size_t>(image->sizeInBytes());
+  gPrefaulted = bits;
+  static PrefaultWatch watch;
+  Window->windowHandle()->installEventFilter(&watch);
+  PrefaultThread() = std::thread([bits, bytes] { MakePresent(bits, bytes); });
+}
+
+void FinishPrefault() {
+  if (PrefaultThread().joinable()) PrefaultThread().join();
+}
 
 void WatchFirstPaint(QWindow* Window) {
   static FirstPaintWatch watch;

@@ -91,6 +91,13 @@ class SurfaceWidget : public QWidget {
   std::function<void()> FAfterPaint;
 };
 
+// Has the pages of the buffer that top-level Window will be drawn into made
+// present on a second thread, before its first paint needs them; the thread
+// ends at the window's next event, paint or FinishPrefault, whichever comes
+// first.
+void PrefaultWindowBuffer(QWidget* Window);
+void FinishPrefault();
+
 // Makes the application's OnFirstPaint, when set, come right after the paint
 // that completes a form's first picture has gone to the screen from Window,
 // the form's window.
