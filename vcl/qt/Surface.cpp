@@ -2,9 +2,9 @@
 
 #include <sys/mman.h>
 #include <unistd.h>
+#include <QBackingStore>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QBackingStore>
 #include <QPaintEngine>
 #include <QPointer>
 #include <QWindow>
@@ -53,8 +53,7 @@ void MakePresent(uchar* From, size_t Bytes) {
 #ifdef MADV_POPULATE_WRITE
   const auto start = reinterpret_cast<uintptr_t>(From) & ~(uintptr_t{page} - 1);
   // Advice only: a system that cannot take it faults the pages in below.
-  (void)madvise(reinterpret_cast<void*>(start), reinterpret_cast<uintptr_t>(From) + Bytes - start,
-                MADV_POPULATE_WRITE);
+  (void)madvise(reinterpret_cast<void*>(start), reinterpret_cast<uintptr_t>(From) + Bytes - start, MADV_POPULATE_WRITE);
 #endif
   // Written once each, with the byte they hold: some virtual machines map a
   // page for the process only at its first write, at a cost far above the
