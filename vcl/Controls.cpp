@@ -550,13 +550,23 @@ void TWinControl::HandleNeeded() {
     if (FWindow) return;
   }
   FWindow = CreateControlWindow();
+  // A window made after some of its siblings' comes out on top of them: the
+  // ones after it in the list go back above it.
+  if (FParent) {
+    auto copy = FParent->FControls;
+    auto self = std::find(copy.begin(), copy.end(), this);
+    for (auto it = self == copy.end() ? self : self + 1; it != copy.end(); ++it)
+      if (auto* w = dynamic_cast<TWinControl*>(*it); w && w->FWindow) w->FWindow->Raise();
+  }
   // A window of its own may give the control another client size (a frame, a menu bar).
   ClientSizeChanged();
-  // Windowed children get their widgets with their parent's.
+  // Windowed children get their widgets with their parent's; a hidden one,
+  // when it first shows, as the original framework does: the program's
+  // hidden option panels then cost nothing at start-up.
   auto copy = FControls;
   TWinControl* ordered = nullptr;
   for (TControl* c : copy)
-    if (auto* w = dynamic_cast<TWinControl*>(c)) {
+    if (auto* w = dynamic_cast<TWinControl*>(c); w && w->FVisible) {
       w->HandleNeeded();
       if (w->FTabOrderValue >= 0 && w->FWindow) ordered = w;
     }
@@ -571,7 +581,7 @@ std::unique_ptr<TControlWindow> TWinControl::CreateControlWindow() { return Wind
 void TWinControl::ParentChanged() {
   if (FWindow)
     FWindow->ParentChanged();
-  else if (Parent() && Parent()->HandleAllocated())
+  else if (FVisible && Parent() && Parent()->HandleAllocated())
     HandleNeeded();
 }
 
@@ -612,7 +622,10 @@ void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 
 void TWinControl::SetVisible(bool Value) {
   TControl::SetVisible(Value);
-  if (FWindow) FWindow->VisibleChanged();
+  if (FWindow)
+    FWindow->VisibleChanged();
+  else if (Value && FParent && FParent->HandleAllocated())
+    HandleNeeded();
 }
 
 void TWinControl::SetEnabled(bool Value) {

@@ -129,10 +129,6 @@ def main():
     if banks[0].description != want:
         fail("the bank reads '%s', want '%s'" % (banks[0].description, want))
 
-    jumpers = find(app, pyatspi.ROLE_CHECK_BOX, "LD")
-    if len(jumpers) != 1:
-        fail("%d jumpers named LD, want 1" % len(jumpers))
-
     # Heard from the program itself, not read back on request.
     heard = []
 
@@ -152,6 +148,11 @@ def main():
         pump(0.1)
     if jumper is None:
         fail("the Load window shows no jumper named LD:\n" + dump(load))
+    # One, wherever the client looks: the panel's controls get their windows
+    # when it first shows, and moving it into the window makes no second one.
+    jumpers = find(app, pyatspi.ROLE_CHECK_BOX, "LD")
+    if len(jumpers) != 1:
+        fail("%d jumpers named LD, want 1" % len(jumpers))
     if jumper.getState().contains(pyatspi.STATE_CHECKED):
         fail("the LD jumper starts checked")
     print("The Load window:\n" + dump(load) + "\n")

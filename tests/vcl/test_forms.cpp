@@ -281,6 +281,31 @@ TEST_F(FormWindows, TerminateEndsTheLoopWhateverWindowsAreOpen) {
 // Showing a control whose ancestors have no windows yet makes each window
 // once: a parent's second window would take the first one's child widgets
 // with it, and the tree's destruction would then reach widgets that are gone.
+TEST_F(FormWindows, AHiddenControlGetsItsWindowWhenItFirstShowsBelowTheControlsAfterIt) {
+  auto* back = new TPanel(Main);
+  back->SetVisible(false);
+  back->SetBounds(10, 10, 100, 100);
+  back->SetColor(clRed);
+  back->SetParent(Main);
+  auto* front = new TPanel(Main);
+  front->SetBounds(60, 60, 100, 100);
+  front->SetColor(clBlue);
+  front->SetParent(Main);
+  sim::Process(30);
+  EXPECT_FALSE(back->HandleAllocated());
+  EXPECT_TRUE(front->HandleAllocated());
+
+  back->SetVisible(true);
+  sim::Process(30);
+  ASSERT_TRUE(back->HandleAllocated());
+  EXPECT_TRUE(sim::WidgetInPlace(back));
+  EXPECT_EQ(sim::ScreenPixel(Main, 30, 30), clRed);
+  EXPECT_EQ(sim::ScreenPixel(Main, 90, 90), clBlue) << "the later sibling must stay on top";
+  back->SetVisible(false);
+  sim::Process(30);
+  EXPECT_EQ(sim::ScreenPixel(Main, 30, 30), ColorToRGB(Main->Color()));
+}
+
 TEST(WindowTree, ShowingAFormNestedInAPanelKeepsItsSiblingsWidgets) {
   for (bool deeper : {false, true}) {
     SCOPED_TRACE(deeper ? "two panels deep" : "one panel deep");
