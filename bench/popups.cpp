@@ -43,6 +43,7 @@
 
 #include "Forms.h"
 #include "Registry.h"
+#include "Xvfb.h"
 #include "qt/QtAccess.h"
 #include "qt/QtWindowSystem.h"
 #include "template.h"
@@ -52,51 +53,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Micros(Clock::duration D) { return std::chrono::duration<double, std::micro>(D).count(); }
-
-// A private X server on a free display number, for the life of the program.
-class Xvfb {
- public:
-  Xvfb() {
-    int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
-    FPid = fork();
-    if (FPid < 0) throw std::runtime_error("fork failed");
-    if (FPid == 0) {
-      close(fds[0]);
-      const int devnull = open("/dev/null", O_WRONLY);
-      dup2(devnull, STDOUT_FILENO);
-      dup2(devnull, STDERR_FILENO);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) {
-      Stop();
-      throw std::runtime_error("Xvfb did not start (is it installed?)");
-    }
-    FDisplay = ":" + number;
-  }
-  ~Xvfb() { Stop(); }
-  Xvfb(const Xvfb&) = delete;
-  Xvfb& operator=(const Xvfb&) = delete;
-  const std::string& Display() const { return FDisplay; }
-
- private:
-  void Stop() {
-    if (FPid <= 0) return;
-    kill(FPid, SIGTERM);
-    waitpid(FPid, nullptr, 0);
-    FPid = -1;
-  }
-  pid_t FPid = -1;
-  std::string FDisplay;
-};
 
 // A round trip to the X server: everything sent before it has been handled.
 void XRoundTrip() {

@@ -35,55 +35,14 @@
 
 #include <xcb/xcb.h>
 
+#include "../Xvfb.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kTimeoutMs = 30000;
 
 [[noreturn]] void Fail(const std::string& What) { throw std::runtime_error(What); }
-
-// A private X server on a free display number.
-class Xvfb {
- public:
-  Xvfb() {
-    int fds[2];
-    if (pipe(fds) != 0) Fail("pipe failed");
-    FPid = fork();
-    if (FPid < 0) Fail("fork failed");
-    if (FPid == 0) {
-      close(fds[0]);
-      const int devnull = open("/dev/null", O_WRONLY);
-      dup2(devnull, STDOUT_FILENO);
-      dup2(devnull, STDERR_FILENO);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) {
-      Stop();
-      Fail("Xvfb did not start (is it installed?)");
-    }
-    FDisplay = ":" + number;
-  }
-  ~Xvfb() { Stop(); }
-  const std::string& Display() const { return FDisplay; }
-
- private:
-  void Stop() {
-    if (FPid <= 0) return;
-    kill(FPid, SIGTERM);
-    waitpid(FPid, nullptr, 0);
-    FPid = -1;
-  }
-  pid_t FPid = -1;
-  std::string FDisplay;
-};
 
 std::string gLogPath;  // the children's output, shown when one fails
 
