@@ -33,6 +33,13 @@ bool IsNormalState(Qt::WindowStates S) {
 
 qint64 Now() { return QDateTime::currentMSecsSinceEpoch(); }
 
+// After a restore: how long the window manager's geometries count as passing
+// ones, how long they must have stopped before the window is looked at, and
+// how often it is put back at its normal bounds.
+constexpr qint64 kRestoreWindow = 1500;
+constexpr int kSettleWait = 150;
+constexpr int kMaxRefits = 3;
+
 }  // namespace
 
 // The Qt window itself; it reports to the form's window.
@@ -154,14 +161,20 @@ bool FormWindow::IsTool() const {
 }
 
 TRect FormWindow::Frame() const {
-  if (FWindow->testAttribute(Qt::WA_WState_Created)) {
-    const QRect frame = FWindow->frameGeometry();
-    const QRect inner = FWindow->geometry();
-    const TRect real = Rect(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-                            frame.bottom() - inner.bottom());
+  if (FWindow->testAttribute(Qt::WA_WState_Created) && FWindow->windowHandle()) {
+    // The window's, not the widget's: the widget keeps the frame it knew at
+    // its last move or resize, and a manager may frame a window anew without
+    // either (after a restore, say).
+    const QMargins m = FWindow->windowHandle()->frameMargins();
+    const TRect real{m.left(), m.top(), m.right(), m.bottom()};
     if (FFramed || real != TRect{}) return real;
   }
   return LearnedFrame(IsTool());
+}
+
+QRect FormWindow::OuterGeometry() const {
+  const TRect m = Frame();
+  return FWindow->geometry().adjusted(-m.Left, -m.Top, m.Right, m.Bottom);
 }
 
 int FormWindow::MenuHeight() const {
@@ -237,13 +250,10 @@ void FormWindow::Sync() {
     QTimer::singleShot(100, FWindow, [this] { Sync(); });
     return;
   }
-  const QRect g = FWindow->frameGeometry();
-  if (normal && FRestoredAt >= 0 && Now() - FRestoredAt < 1000 && FRefits < 3 &&
+  const QRect g = OuterGeometry();
+  if (normal && FRestoredAt >= 0 && Now() - FRestoredAt < kRestoreWindow && FRefits < kMaxRefits &&
       Rect(g.left(), g.top(), g.right() + 1, g.bottom() + 1) != FNormal) {
-    ++FRefits;
-    const TRect normalBounds = FNormal;
-    GuardedCall([&] { FForm->SetBoundsRect(normalBounds); });
-    ApplyBounds(true);
+    RefitWhenSettled();
     return;
   }
   FSyncing = true;
@@ -267,13 +277,47 @@ void FormWindow::StateChanged(Qt::WindowStates Old) {
     const TRect normal = FNormal;
     GuardedCall([&] { FForm->SetBoundsRect(normal); });
     ApplyBounds(true);
-    // The manager may still be busy with the restore: once more, later.
-    QTimer::singleShot(250, FWindow, [this, normal] {
-      if (!IsNormalState(FWindow->windowState())) return;
-      GuardedCall([&] { FForm->SetBoundsRect(normal); });
-      ApplyBounds(true);
-    });
+    // The manager may still be busy with the restore: looked at again once
+    // it has finished.
+    RefitWhenSettled();
   }
+}
+
+void FormWindow::RefitWhenSettled() {
+  if (!FSettle) {
+    FSettle = new QTimer(FWindow);
+    FSettle->setSingleShot(true);
+    QObject::connect(FSettle, &QTimer::timeout, FWindow, [this] { Settle(); });
+  }
+  FSettle->start(kSettleWait);
+}
+
+void FormWindow::Settle() {
+  if (!IsNormalState(FWindow->windowState())) return;
+  const QRect g = OuterGeometry();
+  const TRect now = Rect(g.left(), g.top(), g.right() + 1, g.bottom() + 1);
+  // Qt takes a size it asked for as the window's own; a manager busy with
+  // the restore may have given another. The X server says which.
+  QRect real;
+  const bool asQtBelieves = !XWindowGeometry(FWindow, real) || real == FWindow->geometry();
+  if (now == FNormal && asQtBelieves && FRefits < kMaxRefits && Now() - FRestoredAt < kRestoreWindow) {
+    // Where it belongs; a manager may still frame it anew (which Qt tells
+    // no one): looked at again for a while.
+    FSettle->start(kSettleWait);
+    return;
+  }
+  if ((now == FNormal && asQtBelieves) || FRefits >= kMaxRefits) {
+    // Settled where it belongs, or where the manager insists: the form takes it.
+    FRestoredAt = -1;
+    Sync();
+    return;
+  }
+  ++FRefits;
+  FRestoredAt = Now();
+  const TRect normal = FNormal;
+  GuardedCall([&] { FForm->SetBoundsRect(normal); });
+  ApplyBounds(true);
+  RefitWhenSettled();
 }
 
 void FormWindow::WindowStateChanged() {

@@ -7,6 +7,8 @@
 #include "Forms.h"
 #include "qt/WidgetWindow.h"
 
+class QTimer;
+
 namespace vclqt {
 
 class MenuBar;
@@ -81,9 +83,17 @@ class FormWindow : public WidgetWindow<TFormWindow> {
   TRect FNormal;
   // After a restore, the window manager's first word on the geometry may come
   // late and put back the maximised window's pre-maximise geometry: for a
-  // moment the normal bounds win over it.
+  // moment the normal bounds win over it. The geometries that come meanwhile,
+  // the ones our own requests cause among them, are taken for passing ones;
+  // once they have stopped for a moment, a window not at its normal bounds
+  // is put there again (a few times at most, against a manager that insists).
   qint64 FRestoredAt = -1;
   int FRefits = 0;
+  QTimer* FSettle = nullptr;
+  void Settle();
+  // The outer frame's place and size, from the window's current frame.
+  QRect OuterGeometry() const;
+  void RefitWhenSettled();
 };
 
 }  // namespace vclqt

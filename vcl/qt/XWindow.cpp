@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
@@ -86,6 +87,24 @@ bool XWindowManagerRunning() {
   found = attrs && (attrs->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT);
   free(attrs);
   return found;
+}
+
+bool XWindowGeometry(QWidget* Window, QRect& Geometry) {
+  xcb_connection_t* c = Connection();
+  if (!c || !Window->testAttribute(Qt::WA_WState_Created) || !Window->windowHandle()) return false;
+  const auto w = static_cast<xcb_window_t>(Window->windowHandle()->winId());
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  auto* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+  auto* t = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, root, 0, 0), nullptr);
+  const bool ok = g && t;
+  if (ok) {
+    const qreal ratio = Window->devicePixelRatioF();
+    Geometry =
+        QRect(qRound(t->dst_x / ratio), qRound(t->dst_y / ratio), qRound(g->width / ratio), qRound(g->height / ratio));
+  }
+  free(g);
+  free(t);
+  return ok;
 }
 
 void SetXBackgroundColor(QWidget* Window, uint32_t Rgb) {

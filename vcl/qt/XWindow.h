@@ -11,6 +11,7 @@
 
 class QImage;
 class QPoint;
+class QRect;
 struct xcb_visualtype_t;
 
 namespace vclqt {
@@ -19,6 +20,10 @@ namespace vclqt {
 bool OnX11();
 // A window manager runs on that server: it places new windows and frames them.
 bool XWindowManagerRunning();
+// The place (on the screen) and size of the window inside its frame as the
+// X server has them now, in the window's logical pixels; false when it
+// cannot tell. A round trip: Qt's own idea may lag behind a window manager.
+bool XWindowGeometry(QWidget* Window, QRect& Geometry);
 // A plain colour, 0xRRGGBB.
 void SetXBackgroundColor(QWidget* Window, uint32_t Rgb);
 
