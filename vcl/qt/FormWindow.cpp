@@ -161,12 +161,20 @@ bool FormWindow::IsTool() const {
 }
 
 TRect FormWindow::Frame() const {
-  if (FWindow->testAttribute(Qt::WA_WState_Created) && FWindow->windowHandle()) {
-    // The window's, not the widget's: the widget keeps the frame it knew at
-    // its last move or resize, and a manager may frame a window anew without
-    // either (after a restore, say).
-    const QMargins m = FWindow->windowHandle()->frameMargins();
-    const TRect real{m.left(), m.top(), m.right(), m.bottom()};
+  if (FWindow->testAttribute(Qt::WA_WState_Created)) {
+    TRect real;
+    if (FRestoredAt >= 0 && FWindow->windowHandle()) {
+      // Just restored: a manager may frame the window anew without moving or
+      // resizing it. The widget keeps the frame it knew at its last move or
+      // resize; the window follows the manager's word, at a round trip's cost.
+      const QMargins m = FWindow->windowHandle()->frameMargins();
+      real = TRect{m.left(), m.top(), m.right(), m.bottom()};
+    } else {
+      const QRect frame = FWindow->frameGeometry();
+      const QRect inner = FWindow->geometry();
+      real = Rect(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                  frame.bottom() - inner.bottom());
+    }
     if (FFramed || real != TRect{}) return real;
   }
   return LearnedFrame(IsTool());
@@ -293,7 +301,10 @@ void FormWindow::RefitWhenSettled() {
 }
 
 void FormWindow::Settle() {
-  if (!IsNormalState(FWindow->windowState())) return;
+  if (!IsNormalState(FWindow->windowState())) {
+    FRestoredAt = -1;
+    return;
+  }
   const QRect g = OuterGeometry();
   const TRect now = Rect(g.left(), g.top(), g.right() + 1, g.bottom() + 1);
   // Qt takes a size it asked for as the window's own; a manager busy with

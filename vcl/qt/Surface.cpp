@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <thread>
@@ -46,7 +47,23 @@ std::thread& PrefaultThread() {
   static std::thread thread;
   return thread;
 }
-const void* gPrefaulted = nullptr;  // the last buffer whose pages were made present
+
+// The buffers whose pages were made present lately, newest first: windows
+// take turns at painting, and a buffer already present needs no second pass.
+bool SeenBuffer(const void* Pixels, size_t Bytes) {
+  struct Seen {
+    const void* Pixels;
+    size_t Bytes;
+  };
+  static std::array<Seen, 16> seen{};
+  auto it =
+      std::find_if(seen.begin(), seen.end(), [&](const Seen& s) { return s.Pixels == Pixels && s.Bytes == Bytes; });
+  const bool found = it != seen.end();
+  if (!found) it = seen.end() - 1;
+  std::rotate(seen.begin(), it, it + 1);
+  seen.front() = {Pixels, Bytes};
+  return found;
+}
 
 void MakePresent(uchar* From, size_t Bytes) {
   const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
@@ -97,10 +114,8 @@ std::optional<FrameBuffer> FrameBufferOf(QPainter& Painter) {
   // every page of it, each a fault of its own: made present in one call, the
   // pages cost a fraction of that (a large share of start-up on virtual
   // machines, where a fault is dear). Done once for each buffer.
-  if (b.Pixels != gPrefaulted) {
-    gPrefaulted = b.Pixels;
-    MakePresent(reinterpret_cast<uchar*>(b.Pixels), static_cast<size_t>(image->sizeInBytes()));
-  }
+  const auto bytes = static_cast<size_t>(image->sizeInBytes());
+  if (!SeenBuffer(b.Pixels, bytes)) MakePresent(reinterpret_cast<uchar*>(b.Pixels), bytes);
   return b;
 }
 
@@ -167,10 +182,9 @@ void PrefaultWindowBuffer(QWidget* Window) {
   QPaintDevice* device = store->paintDevice();
   if (!device || device->devType() != QInternal::Image) return;
   auto* image = static_cast<QImage*>(device);
-  if (image->isNull() || image->constBits() == gPrefaulted) return;
   auto* bits = const_cast<uchar*>(image->constBits());
   const auto bytes = static_cast<size_t>(image->sizeInBytes());
-  gPrefaulted = bits;
+  if (image->isNull() || SeenBuffer(bits, bytes)) return;
   static PrefaultWatch watch;
   Window->windowHandle()->installEventFilter(&watch);
   PrefaultThread() = std::thread([bits, bytes] { MakePresent(bits, bytes); });
