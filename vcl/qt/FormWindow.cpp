@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
 
 #include "qt/MenuBar.h"
 #include "qt/Surface.h"
@@ -61,6 +62,8 @@ class FormFrame : public QMainWindow {
     FOwner->Sync();
   }
   void showEvent(QShowEvent* E) override {
+    // Before the window is mapped: the X server shows the background at once.
+    if (std::exchange(FBackgroundDue, false)) FOwner->SetBackground();
     QMainWindow::showEvent(E);
     // Qt delivers the first move and resize before the window counts as shown.
     FOwner->Sync();
@@ -81,11 +84,17 @@ class FormFrame : public QMainWindow {
     PointerLeftWidget();
   }
   bool event(QEvent* E) override {
-    // The native window exists but is not mapped yet.
-    if (E->type() == QEvent::PlatformSurface &&
-        static_cast<QPlatformSurfaceEvent*>(E)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceCreated) {
-      FOwner->SetBackground();
-      WatchFirstPaint(windowHandle());
+    if (E->type() == QEvent::PlatformSurface) {
+      if (static_cast<QPlatformSurfaceEvent*>(E)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceCreated) {
+        // The native window exists but is not mapped yet. Its background is
+        // set when it is shown; the visual that needs is asked for now, so
+        // that nobody waits for the answer.
+        AskXVisual(this);
+        FBackgroundDue = true;
+        WatchFirstPaint(windowHandle());
+      } else {
+        ForgetXWindow(this);
+      }
     }
     return QMainWindow::event(E);
   }
@@ -93,6 +102,7 @@ class FormFrame : public QMainWindow {
  private:
   FormWindow* FOwner;
   TCustomForm* FForm;
+  bool FBackgroundDue = false;
 };
 
 FormWindow::FormWindow(TCustomForm* Form) : WidgetWindow(Form), FForm(Form) {

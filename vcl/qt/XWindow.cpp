@@ -10,6 +10,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include <xcb/xcb.h>
@@ -23,12 +24,66 @@ xcb_connection_t* Connection() {
   return x11 ? x11->connection() : nullptr;
 }
 
-const xcb_visualtype_t* FindVisual(xcb_connection_t* C, xcb_visualid_t Id) {
+const xcb_visualtype_t* FindVisual(xcb_connection_t* C, xcb_visualid_t Id, uint8_t& Depth) {
   for (auto roots = xcb_setup_roots_iterator(xcb_get_setup(C)); roots.rem; xcb_screen_next(&roots))
     for (auto depths = xcb_screen_allowed_depths_iterator(roots.data); depths.rem; xcb_depth_next(&depths))
       for (auto v = xcb_depth_visuals_iterator(depths.data); v.rem; xcb_visualtype_next(&v))
-        if (v.data->visual_id == Id) return v.data;
+        if (v.data->visual_id == Id) {
+          Depth = depths.data->depth;
+          return v.data;
+        }
   return nullptr;
+}
+
+// The visuals of the program's top-level windows, asked once each.
+struct WindowVisual {
+  xcb_window_t Window = 0;
+  unsigned Request = 0;  // the question, while its answer is unread
+  const xcb_visualtype_t* Visual = nullptr;
+  uint8_t Depth = 0;
+};
+constexpr size_t kMaxWindowVisuals = 32;
+
+std::vector<WindowVisual>& WindowVisuals() {
+  static std::vector<WindowVisual> visuals;
+  return visuals;
+}
+
+void Drop(xcb_connection_t* C, std::vector<WindowVisual>::iterator It) {
+  if (It->Request) xcb_discard_reply(C, It->Request);
+  WindowVisuals().erase(It);
+}
+
+WindowVisual& Ask(xcb_connection_t* C, xcb_window_t W) {
+  auto& visuals = WindowVisuals();
+  auto it = std::find_if(visuals.begin(), visuals.end(), [W](const WindowVisual& v) { return v.Window == W; });
+  if (it != visuals.end()) return *it;
+  if (visuals.size() >= kMaxWindowVisuals) Drop(C, visuals.begin());
+  visuals.push_back({W, xcb_get_window_attributes(C, W).sequence});
+  xcb_flush(C);
+  return visuals.back();
+}
+
+// The window's visual when it is a true-colour one, and its depth.
+const xcb_visualtype_t* TrueColorVisual(xcb_connection_t* C, xcb_window_t W, uint8_t& Depth) {
+  WindowVisual& v = Ask(C, W);
+  if (v.Request) {
+    auto* a =
+        xcb_get_window_attributes_reply(C, xcb_get_window_attributes_cookie_t{std::exchange(v.Request, 0u)}, nullptr);
+    if (a) v.Visual = FindVisual(C, a->visual, v.Depth);
+    free(a);
+  }
+  Depth = v.Depth;
+  return v.Visual && v.Visual->_class == XCB_VISUAL_CLASS_TRUE_COLOR ? v.Visual : nullptr;
+}
+
+// The native window of a top-level widget, without making one: winId() would
+// mark a window that rides on another native, and Qt then makes every child
+// of the other window native too, each an X window without a background.
+xcb_window_t NativeWindow(QWidget* Window) {
+  if (!Window || !Window->testAttribute(Qt::WA_WState_Created)) return 0;
+  QWindow* handle = Window->windowHandle();
+  return handle ? static_cast<xcb_window_t>(handle->winId()) : xcb_window_t{0};
 }
 
 // An 8-bit channel scaled into the bits of Mask.
@@ -43,15 +98,6 @@ uint32_t Channel(uint32_t Value, uint32_t Mask) {
 uint32_t PixelOf(const xcb_visualtype_t& V, uint32_t Rgb) {
   return Channel((Rgb >> 16) & 0xFF, V.red_mask) | Channel((Rgb >> 8) & 0xFF, V.green_mask) |
          Channel(Rgb & 0xFF, V.blue_mask);
-}
-
-// The window's visual, when it is a true-colour one.
-const xcb_visualtype_t* TrueColorVisual(xcb_connection_t* C, xcb_window_t W) {
-  auto* a = xcb_get_window_attributes_reply(C, xcb_get_window_attributes(C, W), nullptr);
-  if (!a) return nullptr;
-  const xcb_visualtype_t* v = FindVisual(C, a->visual);
-  free(a);
-  return v && v->_class == XCB_VISUAL_CLASS_TRUE_COLOR ? v : nullptr;
 }
 
 void SetBackgroundPixel(xcb_connection_t* C, xcb_window_t W, const xcb_visualtype_t& V, uint32_t Rgb) {
@@ -107,17 +153,28 @@ bool XWindowGeometry(QWidget* Window, QRect& Geometry) {
   return ok;
 }
 
+void AskXVisual(QWidget* Window) {
+  xcb_connection_t* c = Connection();
+  if (const xcb_window_t w = c ? NativeWindow(Window) : 0) Ask(c, w);
+}
+
+void ForgetXWindow(QWidget* Window) {
+  xcb_connection_t* c = Connection();
+  const xcb_window_t w = c ? NativeWindow(Window) : 0;
+  auto& visuals = WindowVisuals();
+  auto it = std::find_if(visuals.begin(), visuals.end(), [w](const WindowVisual& v) { return v.Window == w; });
+  if (w && it != visuals.end()) Drop(c, it);
+}
+
 void SetXBackgroundColor(QWidget* Window, uint32_t Rgb) {
   xcb_connection_t* c = Connection();
-  if (!c || !Window->testAttribute(Qt::WA_WState_Created)) return;
-  // Not winId(): on a window that rides on another it marks the widget native,
-  // and Qt then makes every child of the other window native too, each an X
-  // window without a background.
-  QWindow* handle = Window->windowHandle();
-  const auto w = handle ? static_cast<xcb_window_t>(handle->winId()) : xcb_window_t{0};
+  const xcb_window_t w = c ? NativeWindow(Window) : 0;
+  uint8_t depth = 0;
   if (!w) return;
-  if (const xcb_visualtype_t* v = TrueColorVisual(c, w)) SetBackgroundPixel(c, w, *v, Rgb);
+  if (const xcb_visualtype_t* v = TrueColorVisual(c, w, depth)) SetBackgroundPixel(c, w, *v, Rgb);
 }
+
+XFirstFrame::XFirstFrame(QWidget* Window) : FWindow(Window) { AskXVisual(Window); }
 
 bool XFirstFrame::Add(const QPoint& At, const QImage& Picture) {
   if (Picture.isNull()) return false;
@@ -134,16 +191,10 @@ bool XFirstFrame::Add(const QPoint& At, const uint32_t* Rows, int Width, int Hei
   if (Width > 32767 || Height > 32767 || std::abs(At.x()) > 32767 || std::abs(At.y()) > 32767) return false;
   const auto parent = static_cast<xcb_window_t>(FWindow->winId());
   if (FNative && FNative != parent) return false;
-  // Asked once: the window keeps its visual.
-  if (!FVisual) FVisual = TrueColorVisual(c, parent);
+  if (!FVisual) FVisual = TrueColorVisual(c, parent, FDepth);
   const xcb_visualtype_t* v = FVisual;
-  auto* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, parent), nullptr);
-  if (!v || !g) {
-    free(g);
-    return false;
-  }
-  const uint8_t depth = g->depth;
-  free(g);
+  const uint8_t depth = FDepth;
+  if (!v) return false;
   // Pixels of 32 bits are all this writes.
   const xcb_setup_t* setup = xcb_get_setup(c);
   bool bits32 = false;

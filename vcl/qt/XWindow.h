@@ -24,6 +24,12 @@ bool XWindowManagerRunning();
 // X server has them now, in the window's logical pixels; false when it
 // cannot tell. A round trip: Qt's own idea may lag behind a window manager.
 bool XWindowGeometry(QWidget* Window, QRect& Geometry);
+// Asks the X server for the visual of the window, which has its native
+// window, without waiting for the answer: what needs the visual later reads
+// it then, without a round trip of its own.
+void AskXVisual(QWidget* Window);
+// Forgets what was asked of the window, whose native window is going.
+void ForgetXWindow(QWidget* Window);
 // A plain colour, 0xRRGGBB.
 void SetXBackgroundColor(QWidget* Window, uint32_t Rgb);
 
@@ -33,7 +39,9 @@ void SetXBackgroundColor(QWidget* Window, uint32_t Rgb);
 // Only the parts that differ from that colour cost memory and transfer.
 class XFirstFrame {
  public:
-  explicit XFirstFrame(QWidget* Window) : FWindow(Window) {}
+  // Asks for the window's visual at once, so that the answer comes while the
+  // pictures are drawn.
+  explicit XFirstFrame(QWidget* Window);
   ~XFirstFrame();
   XFirstFrame(const XFirstFrame&) = delete;
   XFirstFrame& operator=(const XFirstFrame&) = delete;
@@ -54,6 +62,7 @@ class XFirstFrame {
   QPointer<QWidget> FWindow;
   uintptr_t FNative = 0;                      // the X window the parts were made in
   const xcb_visualtype_t* FVisual = nullptr;  // its visual, a true-colour one
+  uint8_t FDepth = 0;                         // and that visual's depth
   std::vector<uint32_t> FParts;
 };
 
