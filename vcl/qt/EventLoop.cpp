@@ -59,6 +59,7 @@ void StartApplication() {
   // their own: those have no background and show garbage until painted.
   QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
   gApp = new QApplication(argc, argv);
+  InstallStyle();
   ContinueFontWarmUp();
   QApplication::setQuitOnLastWindowClosed(false);
   gTimers = new TimerHost();

@@ -29,6 +29,9 @@ void PostCall(std::function<void()> Call);
 uintptr_t StartTimer(uint32_t Milliseconds, std::function<void()> Tick);
 void StopTimer(uintptr_t Timer);
 
+// The application's style (Style.cpp).
+void InstallStyle();
+
 // Message boxes (MessageBox.cpp).
 int ShowMessageBox(const std::string& Text, const std::string& Caption, uint32_t Flags);
 
