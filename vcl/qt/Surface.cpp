@@ -67,16 +67,24 @@ bool SeenBuffer(const void* Pixels, size_t Bytes) {
 
 void MakePresent(uchar* From, size_t Bytes) {
   const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-#ifdef MADV_POPULATE_WRITE
-  const auto start = reinterpret_cast<uintptr_t>(From) & ~(uintptr_t{page} - 1);
-  // Advice only: a system that cannot take it faults the pages in below.
-  (void)madvise(reinterpret_cast<void*>(start), reinterpret_cast<uintptr_t>(From) + Bytes - start, MADV_POPULATE_WRITE);
-#endif
-  // Written once each, with the byte they hold: some virtual machines map a
-  // page for the process only at its first write, at a cost far above the
-  // drawing's.
+  // A few pages at a time: while the kernel fills a range it holds the
+  // process's memory map, and a thread that wants memory of its own
+  // meanwhile would wait for the whole buffer.
+  const size_t step = 16 * page;
+  const auto end = reinterpret_cast<uintptr_t>(From) + Bytes;
   volatile uchar* p = From;
-  for (size_t i = 0; i < Bytes; i += page) p[i] = p[i];
+  size_t i = 0;
+  for (auto at = reinterpret_cast<uintptr_t>(From) & ~(uintptr_t{page} - 1); at < end; at += step) {
+    const uintptr_t to = std::min<uintptr_t>(end, at + step);
+#ifdef MADV_POPULATE_WRITE
+    // Advice only: a system that cannot take it faults the pages in below.
+    (void)madvise(reinterpret_cast<void*>(at), to - at, MADV_POPULATE_WRITE);
+#endif
+    // Written once each, with the byte they hold: some virtual machines map
+    // a page for the process only at its first write, at a cost far above
+    // the drawing's.
+    for (; i < Bytes && reinterpret_cast<uintptr_t>(From) + i < to; i += page) p[i] = p[i];
+  }
   if (Bytes) p[Bytes - 1] = p[Bytes - 1];
 }
 
