@@ -292,6 +292,24 @@ std::string IntToHex(uint64_t Value, int Digits) {
   return buf;
 }
 
+void AppendUtf8(std::string& S, uint32_t Code) {
+  if (Code < 0x80) {
+    S += static_cast<char>(Code);
+  } else if (Code < 0x800) {
+    S += static_cast<char>(0xC0 | (Code >> 6));
+    S += static_cast<char>(0x80 | (Code & 0x3F));
+  } else if (Code < 0x10000) {
+    S += static_cast<char>(0xE0 | (Code >> 12));
+    S += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
+    S += static_cast<char>(0x80 | (Code & 0x3F));
+  } else {
+    S += static_cast<char>(0xF0 | (Code >> 18));
+    S += static_cast<char>(0x80 | ((Code >> 12) & 0x3F));
+    S += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
+    S += static_cast<char>(0x80 | (Code & 0x3F));
+  }
+}
+
 int32_t StrToInt(const std::string& S) {
   auto fail = [&]() -> int32_t { throw EConvertError("'" + S + "' is not a valid integer value"); };
   size_t i = 0;

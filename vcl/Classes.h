@@ -255,6 +255,8 @@ std::string LowerCase(const std::string& S);
 bool SameText(const std::string& A, const std::string& B);
 std::string IntToStr(long long Value);
 std::string IntToHex(uint64_t Value, int Digits = 0);
-// Delphi-like integer conversion: decimal or "$" hex; throws EConvertError
+// Appends the code point Code (up to 0x10FFFF) to S in UTF-8.
+void AppendUtf8(std::string& S, uint32_t Code);
+// Integer conversion as stored layouts write numbers: decimal or "$" hex; throws EConvertError
 // "'S' is not a valid integer value".
 int32_t StrToInt(const std::string& S);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Classes.h"
 #include "TypInfo.h"
 
 namespace {
@@ -19,24 +20,6 @@ int HexValue(char C) {
   if (C >= 'a' && C <= 'f') return C - 'a' + 10;
   if (C >= 'A' && C <= 'F') return C - 'A' + 10;
   return -1;
-}
-
-void AppendUtf8(std::string& S, uint32_t Code) {
-  if (Code < 0x80) {
-    S += static_cast<char>(Code);
-  } else if (Code < 0x800) {
-    S += static_cast<char>(0xC0 | (Code >> 6));
-    S += static_cast<char>(0x80 | (Code & 0x3F));
-  } else if (Code < 0x10000) {
-    S += static_cast<char>(0xE0 | (Code >> 12));
-    S += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
-    S += static_cast<char>(0x80 | (Code & 0x3F));
-  } else {
-    S += static_cast<char>(0xF0 | (Code >> 18));
-    S += static_cast<char>(0x80 | ((Code >> 12) & 0x3F));
-    S += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
-    S += static_cast<char>(0x80 | (Code & 0x3F));
-  }
 }
 
 struct TResource {

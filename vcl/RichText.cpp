@@ -7,6 +7,8 @@
 #include <map>
 #include <unordered_map>
 
+#include "Classes.h"
+
 namespace {
 
 constexpr size_t kMaxGroupDepth = 1024;
@@ -56,24 +58,6 @@ int CharsetCodePage(int Charset) {
     case 238: return 1250;
     case 255: return 437;
     default: return 0;  // ANSI, default, symbol and unknown sets
-  }
-}
-
-void AppendUtf8(std::string& S, uint32_t Code) {
-  if (Code < 0x80) {
-    S += static_cast<char>(Code);
-  } else if (Code < 0x800) {
-    S += static_cast<char>(0xC0 | (Code >> 6));
-    S += static_cast<char>(0x80 | (Code & 0x3F));
-  } else if (Code < 0x10000) {
-    S += static_cast<char>(0xE0 | (Code >> 12));
-    S += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
-    S += static_cast<char>(0x80 | (Code & 0x3F));
-  } else {
-    S += static_cast<char>(0xF0 | (Code >> 18));
-    S += static_cast<char>(0x80 | ((Code >> 12) & 0x3F));
-    S += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
-    S += static_cast<char>(0x80 | (Code & 0x3F));
   }
 }
 
