@@ -169,6 +169,31 @@ class Popups : public ::testing::Test {
       if (p->Visible()) p->Close();
     sim::Process(20);
   }
+  // A row of the closing rules for the IRQ circle: what the pointer does,
+  // and how the popup stands afterwards.
+  struct ClosingCase {
+    const char* What;
+    std::function<void()> Do;
+    bool Open, Pinned, CloseOnLeave;
+  };
+  // Plays each row from a closed popup; Entered is checked only where the
+  // system can tell the circle that the pointer left it.
+  void CheckClosingRules(const std::vector<ClosingCase>& Cases, bool CheckEntered) {
+    for (const ClosingCase& c : Cases) {
+      c.Do();
+      sim::Process(20);
+      TPopupForm* p = X->Popup();
+      ASSERT_NE(p, nullptr) << c.What;
+      EXPECT_EQ(p->Visible(), c.Open) << c.What;
+      EXPECT_EQ(X->Pinned(), c.Pinned) << c.What;
+      EXPECT_EQ(p->CloseOnLeave(), c.CloseOnLeave) << c.What;
+      EXPECT_EQ(Entry("IRQLevel1")->Checked(), c.Open && c.Pinned) << c.What;
+      if (CheckEntered) {
+        EXPECT_EQ(X->Entered(), c.Open) << c.What;
+      }
+      Reset();
+    }
+  }
 
   TForm* Main = nullptr;
   TMainMenu* Menu = nullptr;
@@ -343,67 +368,53 @@ TEST_F(Popups, SizesFloorAndPlacementFollowThePanelAndStayOnTheScreen) {
 }
 
 TEST_F(Popups, ClosingRulesRowByRow) {
-  struct Case {
-    const char* What;
-    std::function<void()> Do;
-    bool Open, Pinned, CloseOnLeave;
-  } const cases[] = {
-      {"not pinned: the pointer leaves the circle for the board",
-       [&] {
-         MoveOnto(X);
-         MoveToBoard();
-       },
-       false, false, false},
-      {"not pinned: the pointer leaves the circle straight into the popup",
-       [&] {
-         MoveOnto(X);
-         MoveIntoPopup(X->Popup());
-       },
-       true, true, true},
-      {"came in from the circle: the pointer leaves the popup",
-       [&] {
-         MoveOnto(X);
-         MoveIntoPopup(X->Popup());
-         MoveToBoard();
-       },
-       false, true, false},
-      {"pinned by a click: the pointer leaves the circle",
-       [&] {
-         MoveOnto(X);
-         ClickOn(X);
-         MoveToBoard();
-       },
-       true, true, false},
-      {"pinned by a click: the pointer goes through the popup and out",
-       [&] {
-         MoveOnto(X);
-         ClickOn(X);
-         MoveIntoPopup(X->Popup());
-         MoveToBoard();
-       },
-       true, true, false},
-      {"pinned by the menu: the pointer crosses the circle and goes through the popup",
-       [&] {
-         sim::Choose(Entry("IRQLevel1"));
-         MoveOnto(X);
-         MoveToBoard();
-         MoveIntoPopup(X->Popup());
-         MoveToBoard();
-       },
-       true, true, false},
-  };
-  for (const auto& c : cases) {
-    c.Do();
-    sim::Process(20);
-    TPopupForm* p = X->Popup();
-    ASSERT_NE(p, nullptr) << c.What;
-    EXPECT_EQ(p->Visible(), c.Open) << c.What;
-    EXPECT_EQ(X->Pinned(), c.Pinned) << c.What;
-    EXPECT_EQ(p->CloseOnLeave(), c.CloseOnLeave) << c.What;
-    EXPECT_EQ(Entry("IRQLevel1")->Checked(), c.Open && c.Pinned) << c.What;
-    EXPECT_EQ(X->Entered(), c.Open) << c.What;
-    Reset();
-  }
+  CheckClosingRules(
+      {
+          {"not pinned: the pointer leaves the circle for the board",
+           [&] {
+             MoveOnto(X);
+             MoveToBoard();
+           },
+           false, false, false},
+          {"not pinned: the pointer leaves the circle straight into the popup",
+           [&] {
+             MoveOnto(X);
+             MoveIntoPopup(X->Popup());
+           },
+           true, true, true},
+          {"came in from the circle: the pointer leaves the popup",
+           [&] {
+             MoveOnto(X);
+             MoveIntoPopup(X->Popup());
+             MoveToBoard();
+           },
+           false, true, false},
+          {"pinned by a click: the pointer leaves the circle",
+           [&] {
+             MoveOnto(X);
+             ClickOn(X);
+             MoveToBoard();
+           },
+           true, true, false},
+          {"pinned by a click: the pointer goes through the popup and out",
+           [&] {
+             MoveOnto(X);
+             ClickOn(X);
+             MoveIntoPopup(X->Popup());
+             MoveToBoard();
+           },
+           true, true, false},
+          {"pinned by the menu: the pointer crosses the circle and goes through the popup",
+           [&] {
+             sim::Choose(Entry("IRQLevel1"));
+             MoveOnto(X);
+             MoveToBoard();
+             MoveIntoPopup(X->Popup());
+             MoveToBoard();
+           },
+           true, true, false},
+      },
+      true);
   // Not pinned and not come in from the circle, a leave reported to the
   // popup (as each of its controls passes one on) changes nothing, although
   // the pointer is outside it.
@@ -417,58 +428,45 @@ TEST_F(Popups, ClosingRulesRowByRow) {
 // hears only the pointer's enter, moves and leave over itself.
 TEST_F(Popups, ClosingRulesHoldWhereTheSystemCannotPlaceThePointer) {
   TSystemSeams unplaced(0, false, true);
-  struct Case {
-    const char* What;
-    std::function<void()> Do;
-    bool Open, Pinned, CloseOnLeave;
-  } const cases[] = {
-      {"the pointer leaves the circle for the board",
-       [&] {
-         MoveOnto(X);
-         MoveToBoard();
-       },
-       false, false, false},
-      {"the pointer leaves the circle straight into the popup",
-       [&] {
-         MoveOnto(X);
-         MoveIntoPopup(X->Popup());
-       },
-       true, true, true},
-      {"came in from the circle: the pointer leaves the popup for the board",
-       [&] {
-         MoveOnto(X);
-         MoveIntoPopup(X->Popup());
-         MoveToBoard();
-       },
-       false, true, false},
-      {"came in from the circle: over the combo box and out onto the board",
-       [&] {
-         MoveOnto(X);
-         MoveIntoPopup(X->Popup());
-         sim::MoveTo(IRQBox, 5, 5);
-         MoveToBoard();
-       },
-       false, true, false},
-      {"pinned by a click: the pointer goes through the popup and out",
-       [&] {
-         MoveOnto(X);
-         ClickOn(X);
-         MoveIntoPopup(X->Popup());
-         MoveToBoard();
-       },
-       true, true, false},
-  };
-  for (const auto& c : cases) {
-    c.Do();
-    sim::Process(20);
-    TPopupForm* p = X->Popup();
-    ASSERT_NE(p, nullptr) << c.What;
-    EXPECT_EQ(p->Visible(), c.Open) << c.What;
-    EXPECT_EQ(X->Pinned(), c.Pinned) << c.What;
-    EXPECT_EQ(p->CloseOnLeave(), c.CloseOnLeave) << c.What;
-    EXPECT_EQ(Entry("IRQLevel1")->Checked(), c.Open && c.Pinned) << c.What;
-    Reset();
-  }
+  CheckClosingRules(
+      {
+          {"the pointer leaves the circle for the board",
+           [&] {
+             MoveOnto(X);
+             MoveToBoard();
+           },
+           false, false, false},
+          {"the pointer leaves the circle straight into the popup",
+           [&] {
+             MoveOnto(X);
+             MoveIntoPopup(X->Popup());
+           },
+           true, true, true},
+          {"came in from the circle: the pointer leaves the popup for the board",
+           [&] {
+             MoveOnto(X);
+             MoveIntoPopup(X->Popup());
+             MoveToBoard();
+           },
+           false, true, false},
+          {"came in from the circle: over the combo box and out onto the board",
+           [&] {
+             MoveOnto(X);
+             MoveIntoPopup(X->Popup());
+             sim::MoveTo(IRQBox, 5, 5);
+             MoveToBoard();
+           },
+           false, true, false},
+          {"pinned by a click: the pointer goes through the popup and out",
+           [&] {
+             MoveOnto(X);
+             ClickOn(X);
+             MoveIntoPopup(X->Popup());
+             MoveToBoard();
+           },
+           true, true, false},
+      },
+      false);
   // Off every window of the program: the popup goes once no enter has come for a while.
   MoveOnto(X);
   MoveIntoPopup(X->Popup());
