@@ -53,6 +53,15 @@ class TProbe : public TGraphicControl {
   std::function<void()> OnLeave;
 };
 
+// A named probe on Parent at (X, Y), 20 x 20.
+TProbe* PlaceProbe(TWinControl* Parent, const char* Name, int X, int Y) {
+  auto* probe = new TProbe(Parent);
+  probe->SetName(Name);
+  probe->SetParent(Parent);
+  probe->SetBounds(X, Y, 20, 20);
+  return probe;
+}
+
 class TProbeForm : public TForm {
   VCL_CLASS(TProbeForm)
  public:
@@ -291,14 +300,8 @@ TEST(Guard, AHandlerMayDestroyTheControlItRunsOn) {
 TEST(Pointer, EnterAndLeaveFollowTheWindowlessControlUnderThePointer) {
   auto* form = new TProbeForm(Application);
   form->SetBounds(0, 0, 200, 150);
-  auto* a = new TProbe(form);
-  a->SetName("A");
-  a->SetParent(form);
-  a->SetBounds(10, 10, 20, 20);
-  auto* b = new TProbe(form);
-  b->SetName("B");
-  b->SetParent(form);
-  b->SetBounds(50, 10, 20, 20);
+  auto* a = PlaceProbe(form, "A", 10, 10);
+  auto* b = PlaceProbe(form, "B", 50, 10);
   form->Show();
   sim::Process();
   sim::MoveTo(form, 100, 100);
@@ -320,14 +323,8 @@ TEST(Pointer, WithoutAPlacedPointerTheWindowHoldingItDecides) {
   main->SetBounds(40, 30, 300, 200);
   auto* popup = new TForm(Application);
   popup->SetBounds(30, 20, 200, 150);
-  auto* a = new TProbe(main);
-  a->SetName("A");
-  a->SetParent(main);
-  a->SetBounds(10, 10, 20, 20);
-  auto* b = new TProbe(popup);
-  b->SetName("B");
-  b->SetParent(popup);
-  b->SetBounds(10, 10, 20, 20);
+  auto* a = PlaceProbe(main, "A", 10, 10);
+  auto* b = PlaceProbe(popup, "B", 10, 10);
   TPoint p{};
 
   PointerOver(main, {15, 15});
