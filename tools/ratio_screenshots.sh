@@ -23,13 +23,7 @@ trap cleanup EXIT
 
 shoot() {  # RATIO OUT
   local ratio=$1 out=$2 w=$((1280 * $1)) h=$((1024 * $1)) dpi=$((96 * $1))
-  Xvfb -displayfd 3 -screen 0 ${w}x${h}x24 -dpi $dpi -br -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    [[ -s $work/display ]] && break
-    sleep 0.05
-  done
-  export DISPLAY=:$(head -n1 "$work/display")
+  start_xvfb "$work" -screen 0 ${w}x${h}x24 -dpi $dpi -br || exit 1
   unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
   echo "Xft.dpi: $dpi" | xrdb -merge
   xdotool mousemove $((w - 1)) $((h - 1))

@@ -52,20 +52,16 @@ jobs=$(nproc 2>/dev/null || echo 2)
 work='' xvfb_pid='' app_pid=''
 run_headless() {
   work=$(mktemp -d)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
+  . "$root/tools/xwindows.sh"
   trap 'kill $app_pid $xvfb_pid 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
   trap 'exit 130' INT TERM
-  for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
-  [[ -s $work/display ]] || { echo "Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
-  export DISPLAY=:$(head -n1 "$work/display")
+  start_xvfb "$work" -screen 0 1280x1024x24 || exit 1
   if [[ -z ${XDG_RUNTIME_DIR:-} ]]; then
     mkdir -m 700 "$work/runtime"
     export XDG_RUNTIME_DIR=$work/runtime
   fi
   QT_QPA_PLATFORM=xcb "$build/app/Settings" &
   app_pid=$!
-  . "$root/tools/xwindows.sh"
   if window_shown '^Setup$' 15 >/dev/null; then
     sleep 1
     import -window root "$build/Settings.png" && echo "No display: Settings runs on Xvfb $DISPLAY; screenshot in $build/Settings.png"

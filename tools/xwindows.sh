@@ -1,5 +1,5 @@
-# Waiting for windows by title on an X display, for the scripts that drive
-# Settings with xdotool. Sourced, not run.
+# A private Xvfb, and waiting for windows by title on it, for the scripts
+# that drive Settings with xdotool. Sourced, not run.
 #
 # xdotool ends with an X error when a window it is reading goes away during
 # its search, which a starting program does often (Qt makes and drops
@@ -34,4 +34,22 @@ window_gone() {
     (($(date +%s%N) > deadline)) && return 1
     sleep 0.05
   done
+}
+
+# Starts Xvfb on a free display with the options given, sets xvfb_pid and
+# exports DISPLAY. The server's log is DIR/xvfb.log; fails, saying why on
+# standard error, when no server comes up.
+#   start_xvfb "$work" -screen 0 1280x1024x24 -br || fail "no X server"
+start_xvfb() {
+  local dir=$1 _
+  shift
+  Xvfb -displayfd 3 "$@" -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [[ -s $dir/display ]] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || { echo "Xvfb did not start: $(cat "$dir/xvfb.log")" >&2; return 1; }
+    sleep 0.05
+  done
+  [[ -s $dir/display ]] || { echo "Xvfb gave no display number" >&2; return 1; }
+  export DISPLAY=:$(head -n1 "$dir/display")
 }

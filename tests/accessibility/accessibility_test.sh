@@ -38,15 +38,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
-Xvfb -displayfd 3 -screen 0 ${screen_w}x${screen_h}x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [[ -s $work/display ]] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-  sleep 0.05
-done
-[[ -s $work/display ]] || fail "Xvfb gave no display number"
-export DISPLAY=:$(head -n1 "$work/display")
+start_xvfb "$work" -screen 0 ${screen_w}x${screen_h}x24 || fail "no X server"
 unset WAYLAND_DISPLAY
 
 # The accessibility bus; the registry comes up on it when first asked for.

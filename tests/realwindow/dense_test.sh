@@ -37,15 +37,7 @@ for c in "${circles[@]}"; do
   mask+=" rectangle $((2 * l)),$((2 * t)) $((2 * (l + w) - 1)),$((2 * (t + h) - 1))"
 done
 
-Xvfb -displayfd 3 -screen 0 ${screen_w}x${screen_h}x24 -dpi 192 -br -nolisten tcp 3>"$work/display" \
-  2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [[ -s $work/display ]] && break
-  sleep 0.05
-done
-[[ -s $work/display ]] || fail "Xvfb gave no display number"
-export DISPLAY=:$(head -n1 "$work/display")
+start_xvfb "$work" -screen 0 ${screen_w}x${screen_h}x24 -dpi 192 -br || fail "no X server"
 unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
 echo "Xft.dpi: 192" | xrdb -merge
 xdotool mousemove $((screen_w - 1)) $((screen_h - 1))

@@ -43,17 +43,8 @@ for c in "${circles[@]}"; do
   mask+=" rectangle $l,$t $((l + w - 1)),$((t + h - 1))"
 done
 
-# A free display number comes back through -displayfd. A black root (-br)
-# shows up in the screenshot wherever the window does not reach.
-Xvfb -displayfd 3 -screen 0 ${screen_w}x${screen_h}x24 -br -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [[ -s $work/display ]] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-  sleep 0.05
-done
-[[ -s $work/display ]] || fail "Xvfb gave no display number"
-export DISPLAY=:$(head -n1 "$work/display")
+# A black root (-br) shows up in the screenshot wherever the window does not reach.
+start_xvfb "$work" -screen 0 ${screen_w}x${screen_h}x24 -br || fail "no X server"
 unset WAYLAND_DISPLAY
 echo "Xvfb on $DISPLAY"
 

@@ -18,6 +18,7 @@ fail() {
   [[ -n ${log:-} && -f $log ]] && cp "$log" "$outdir/" 2>/dev/null
   exit 1
 }
+. "$(dirname "${BASH_SOURCE[0]}")/../../tools/xwindows.sh"
 for tool in weston weston-screenshooter weston-debug convert Xvfb xdotool import; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
@@ -127,15 +128,7 @@ app_pid='' weston_pid=''
 
 # Round 2: Weston inside Xvfb, input through the X server.
 screen_w=1280 screen_h=1024
-Xvfb -displayfd 3 -screen 0 ${screen_w}x${screen_h}x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [[ -s $work/display ]] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-  sleep 0.05
-done
-[[ -s $work/display ]] || fail "Xvfb gave no display number"
-export DISPLAY=:$(head -n1 "$work/display")
+start_xvfb "$work" -screen 0 ${screen_w}x${screen_h}x24 || fail "no X server"
 socket=settings-test-x11-$$
 weston --backend=x11-backend.so --use-pixman --socket="$socket" --width=$screen_w --height=$screen_h --debug \
   --no-config --idle-time=0 >"$work/weston-x11.log" 2>&1 &
