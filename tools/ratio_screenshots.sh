@@ -25,7 +25,6 @@ shoot() {  # RATIO OUT
   local ratio=$1 out=$2 w=$((1280 * $1)) h=$((1024 * $1)) dpi=$((96 * $1))
   start_xvfb "$work" -screen 0 ${w}x${h}x24 -dpi $dpi -br || exit 1
   unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
-  echo "Xft.dpi: $dpi" | xrdb -merge
   xdotool mousemove $((w - 1)) $((h - 1))
   mkdir -p -m 700 "$work/runtime"
   XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$ratio "$settings" >"$work/settings.log" 2>&1 &

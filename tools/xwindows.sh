@@ -40,10 +40,14 @@ window_gone() {
 # exports DISPLAY. The server's log is DIR/xvfb.log; fails, saying why on
 # standard error, when no server comes up.
 #   start_xvfb "$work" -screen 0 1280x1024x24 -br || fail "no X server"
+# -noreset: a server resets whenever its last client leaves, and a client
+# that connects meanwhile is refused. The scripts' short xdotool calls are
+# often the last client, and the program, started right after one, then
+# could not connect now and then when tests ran side by side.
 start_xvfb() {
   local dir=$1 _
   shift
-  Xvfb -displayfd 3 "$@" -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+  Xvfb -displayfd 3 "$@" -noreset -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [[ -s $dir/display ]] && break

@@ -43,7 +43,8 @@ echo "Xft.dpi: 192" | xrdb -merge
 xdotool mousemove $((screen_w - 1)) $((screen_h - 1))
 
 mkdir -m 700 "$work/runtime"
-XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=2 "$settings" >"$work/settings.log" 2>&1 &
+# As a desktop sets a dense screen up: Qt takes its scale from Xft.dpi.
+XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb "$settings" >"$work/settings.log" 2>&1 &
 app_pid=$!
 shown() { window_shown "^$1\$" 1; }
 wait_window() {  # TITLE WANT
