@@ -49,6 +49,11 @@ std::vector<WindowVisual>& WindowVisuals() {
   return visuals;
 }
 
+std::vector<WindowVisual>::iterator Find(xcb_window_t W) {
+  auto& visuals = WindowVisuals();
+  return std::find_if(visuals.begin(), visuals.end(), [W](const WindowVisual& v) { return v.Window == W; });
+}
+
 void Drop(xcb_connection_t* C, std::vector<WindowVisual>::iterator It) {
   if (It->Request) xcb_discard_reply(C, It->Request);
   WindowVisuals().erase(It);
@@ -56,15 +61,15 @@ void Drop(xcb_connection_t* C, std::vector<WindowVisual>::iterator It) {
 
 WindowVisual& Ask(xcb_connection_t* C, xcb_window_t W) {
   auto& visuals = WindowVisuals();
-  auto it = std::find_if(visuals.begin(), visuals.end(), [W](const WindowVisual& v) { return v.Window == W; });
-  if (it != visuals.end()) return *it;
+  if (auto it = Find(W); it != visuals.end()) return *it;
   if (visuals.size() >= kMaxWindowVisuals) Drop(C, visuals.begin());
   visuals.push_back({W, xcb_get_window_attributes(C, W).sequence});
   xcb_flush(C);
   return visuals.back();
 }
 
-// The window's visual when it is a true-colour one, and its depth.
+// The window's visual when it is a true-colour one, and its depth; a round
+// trip only for a window whose visual was not asked for before.
 const xcb_visualtype_t* TrueColorVisual(xcb_connection_t* C, xcb_window_t W, uint8_t& Depth) {
   WindowVisual& v = Ask(C, W);
   if (v.Request) {
@@ -161,20 +166,16 @@ void AskXVisual(QWidget* Window) {
 void ForgetXWindow(QWidget* Window) {
   xcb_connection_t* c = Connection();
   const xcb_window_t w = c ? NativeWindow(Window) : 0;
-  auto& visuals = WindowVisuals();
-  auto it = std::find_if(visuals.begin(), visuals.end(), [w](const WindowVisual& v) { return v.Window == w; });
-  if (w && it != visuals.end()) Drop(c, it);
+  if (auto it = Find(w); w && it != WindowVisuals().end()) Drop(c, it);
 }
 
 void SetXBackgroundColor(QWidget* Window, uint32_t Rgb) {
   xcb_connection_t* c = Connection();
   const xcb_window_t w = c ? NativeWindow(Window) : 0;
-  uint8_t depth = 0;
   if (!w) return;
+  uint8_t depth = 0;
   if (const xcb_visualtype_t* v = TrueColorVisual(c, w, depth)) SetBackgroundPixel(c, w, *v, Rgb);
 }
-
-XFirstFrame::XFirstFrame(QWidget* Window) : FWindow(Window) { AskXVisual(Window); }
 
 bool XFirstFrame::Add(const QPoint& At, const QImage& Picture) {
   if (Picture.isNull()) return false;
@@ -191,9 +192,8 @@ bool XFirstFrame::Add(const QPoint& At, const uint32_t* Rows, int Width, int Hei
   if (Width > 32767 || Height > 32767 || std::abs(At.x()) > 32767 || std::abs(At.y()) > 32767) return false;
   const auto parent = static_cast<xcb_window_t>(FWindow->winId());
   if (FNative && FNative != parent) return false;
-  if (!FVisual) FVisual = TrueColorVisual(c, parent, FDepth);
-  const xcb_visualtype_t* v = FVisual;
-  const uint8_t depth = FDepth;
+  uint8_t depth = 0;
+  const xcb_visualtype_t* v = TrueColorVisual(c, parent, depth);
   if (!v) return false;
   // Pixels of 32 bits are all this writes.
   const xcb_setup_t* setup = xcb_get_setup(c);
@@ -269,10 +269,11 @@ void XFirstFrame::Release(uint32_t Rgb) {
   const uint32_t none = XCB_BACK_PIXMAP_NONE;
   xcb_change_window_attributes(c, parent, XCB_CW_BACK_PIXMAP, &none);
   for (uint32_t part : parts) xcb_destroy_window(c, part);
-  // With the visual known, no round trip: the server may still be busy with
-  // the first paint, and waiting for it would hold up the program.
-  if (FVisual)
-    SetBackgroundPixel(c, parent, *FVisual, Rgb);
+  // The visual is known from the pictures' Add: no round trip, which would
+  // wait while the server is still busy with the first paint.
+  uint8_t depth = 0;
+  if (const xcb_visualtype_t* v = TrueColorVisual(c, parent, depth))
+    SetBackgroundPixel(c, parent, *v, Rgb);
   else
     xcb_flush(c);
 }

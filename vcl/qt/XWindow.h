@@ -12,7 +12,6 @@
 class QImage;
 class QPoint;
 class QRect;
-struct xcb_visualtype_t;
 
 namespace vclqt {
 
@@ -39,9 +38,7 @@ void SetXBackgroundColor(QWidget* Window, uint32_t Rgb);
 // Only the parts that differ from that colour cost memory and transfer.
 class XFirstFrame {
  public:
-  // Asks for the window's visual at once, so that the answer comes while the
-  // pictures are drawn.
-  explicit XFirstFrame(QWidget* Window);
+  explicit XFirstFrame(QWidget* Window) : FWindow(Window) {}
   ~XFirstFrame();
   XFirstFrame(const XFirstFrame&) = delete;
   XFirstFrame& operator=(const XFirstFrame&) = delete;
@@ -60,9 +57,7 @@ class XFirstFrame {
 
  private:
   QPointer<QWidget> FWindow;
-  uintptr_t FNative = 0;                      // the X window the parts were made in
-  const xcb_visualtype_t* FVisual = nullptr;  // its visual, a true-colour one
-  uint8_t FDepth = 0;                         // and that visual's depth
+  uintptr_t FNative = 0;  // the X window the parts were made in
   std::vector<uint32_t> FParts;
 };
 
