@@ -270,20 +270,31 @@ class Run:
         self.settle()
 
     def settle(self, limit=15.0):
-        # Idle means asleep in both the program and the X server, three looks
-        # in a row; a program busy for the whole limit hangs.
+        # Idle means asleep in every thread of the program and in the X
+        # server, three looks in a row; a program busy for the whole limit
+        # hangs. Every thread: the program's main thread sleeps while its X
+        # event reader, on a loaded machine, waits to run with input it has
+        # not handed on yet.
         until = time.monotonic() + limit
         quiet = 0
         while quiet < 3:
             if self.app.poll() is not None:
                 return
-            if self.state(self.app.pid) in "SDIT" and self.state(self.xvfb.pid) in "SDIT":
+            if self.asleep(self.app.pid) and self.state(self.xvfb.pid) in "SDIT":
                 quiet += 1
             else:
                 quiet = 0
             if time.monotonic() > until:
                 raise Failure(f"the program stayed busy for {limit:.0f} s (hang)")
             time.sleep(0.001)
+
+    @classmethod
+    def asleep(cls, pid):
+        try:
+            tasks = os.listdir(f"/proc/{pid}/task")
+        except OSError:
+            return True
+        return all(cls.state(f"{pid}/task/{t}") in "SDITX" for t in tasks)
 
     @staticmethod
     def state(pid):
