@@ -176,6 +176,38 @@ class Popups : public ::testing::Test {
     std::function<void()> Do;
     bool Open, Pinned, CloseOnLeave;
   };
+  // The rows that hold whether or not the system can place the pointer.
+  std::vector<ClosingCase> RowsOfEverySystem() {
+    return {
+        {"the pointer leaves the circle for the board",
+         [&] {
+           MoveOnto(X);
+           MoveToBoard();
+         },
+         false, false, false},
+        {"the pointer leaves the circle straight into the popup",
+         [&] {
+           MoveOnto(X);
+           MoveIntoPopup(X->Popup());
+         },
+         true, true, true},
+        {"came in from the circle: the pointer leaves the popup for the board",
+         [&] {
+           MoveOnto(X);
+           MoveIntoPopup(X->Popup());
+           MoveToBoard();
+         },
+         false, true, false},
+        {"pinned by a click: the pointer goes through the popup and out",
+         [&] {
+           MoveOnto(X);
+           ClickOn(X);
+           MoveIntoPopup(X->Popup());
+           MoveToBoard();
+         },
+         true, true, false},
+    };
+  }
   // Plays each row from a closed popup; Entered is checked only where the
   // system can tell the circle that the pointer left it.
   void CheckClosingRules(const std::vector<ClosingCase>& Cases, bool CheckEntered) {
@@ -368,39 +400,13 @@ TEST_F(Popups, SizesFloorAndPlacementFollowThePanelAndStayOnTheScreen) {
 }
 
 TEST_F(Popups, ClosingRulesRowByRow) {
+  CheckClosingRules(RowsOfEverySystem(), true);
   CheckClosingRules(
       {
-          {"not pinned: the pointer leaves the circle for the board",
-           [&] {
-             MoveOnto(X);
-             MoveToBoard();
-           },
-           false, false, false},
-          {"not pinned: the pointer leaves the circle straight into the popup",
-           [&] {
-             MoveOnto(X);
-             MoveIntoPopup(X->Popup());
-           },
-           true, true, true},
-          {"came in from the circle: the pointer leaves the popup",
-           [&] {
-             MoveOnto(X);
-             MoveIntoPopup(X->Popup());
-             MoveToBoard();
-           },
-           false, true, false},
           {"pinned by a click: the pointer leaves the circle",
            [&] {
              MoveOnto(X);
              ClickOn(X);
-             MoveToBoard();
-           },
-           true, true, false},
-          {"pinned by a click: the pointer goes through the popup and out",
-           [&] {
-             MoveOnto(X);
-             ClickOn(X);
-             MoveIntoPopup(X->Popup());
              MoveToBoard();
            },
            true, true, false},
@@ -428,27 +434,9 @@ TEST_F(Popups, ClosingRulesRowByRow) {
 // hears only the pointer's enter, moves and leave over itself.
 TEST_F(Popups, ClosingRulesHoldWhereTheSystemCannotPlaceThePointer) {
   TSystemSeams unplaced(0, false, true);
+  CheckClosingRules(RowsOfEverySystem(), false);
   CheckClosingRules(
       {
-          {"the pointer leaves the circle for the board",
-           [&] {
-             MoveOnto(X);
-             MoveToBoard();
-           },
-           false, false, false},
-          {"the pointer leaves the circle straight into the popup",
-           [&] {
-             MoveOnto(X);
-             MoveIntoPopup(X->Popup());
-           },
-           true, true, true},
-          {"came in from the circle: the pointer leaves the popup for the board",
-           [&] {
-             MoveOnto(X);
-             MoveIntoPopup(X->Popup());
-             MoveToBoard();
-           },
-           false, true, false},
           {"came in from the circle: over the combo box and out onto the board",
            [&] {
              MoveOnto(X);
@@ -457,14 +445,6 @@ TEST_F(Popups, ClosingRulesHoldWhereTheSystemCannotPlaceThePointer) {
              MoveToBoard();
            },
            false, true, false},
-          {"pinned by a click: the pointer goes through the popup and out",
-           [&] {
-             MoveOnto(X);
-             ClickOn(X);
-             MoveIntoPopup(X->Popup());
-             MoveToBoard();
-           },
-           true, true, false},
       },
       false);
   // Off every window of the program: the popup goes once no enter has come for a while.
