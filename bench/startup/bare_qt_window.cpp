@@ -1,9 +1,14 @@
 // The yardstick for start-up: a bare Qt program that shows one 831x645 window
 // (the main window's designed size) and ends after its first paint.
+// With --maximised it shows the window maximised, as the program shows its
+// main window: the work area's size at once (all it gets without a window
+// manager), then maximised by a manager that is present.
 #include <unistd.h>
 #include <QApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QWidget>
+#include <cstring>
 
 namespace {
 
@@ -37,7 +42,12 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   Window window;
   window.setWindowTitle("Setup");
-  window.resize(831, 645);
-  window.show();
+  if (argc > 1 && std::strcmp(argv[1], "--maximised") == 0) {
+    window.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    window.showMaximized();
+  } else {
+    window.resize(831, 645);
+    window.show();
+  }
   return app.exec();
 }

@@ -10,9 +10,13 @@
 // - map to first paint: until the program's word.
 // After its word a program waits for the driver's last look at the screen,
 // then ends.
-//   startup [runs] [window manager] [--first-frame]   (default 15 runs each, no manager)
+//   startup [runs] [window manager] [--first-frame] [--maximised]
+//   (default 15 runs each, no manager)
 // --first-frame makes it a check: it fails unless the program's window mapped
 // with its final picture in every run.
+// --maximised shows the bare window maximised too, as the program's main
+// window is, instead of at the main window's designed size: a second yardstick
+// that sets the same number of pixels to paint against the program.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -179,7 +183,7 @@ std::string ReadLog() {
 // complete paint has reached the screen, and from the window's mapping to the
 // screen's final picture and to that word; the program then waits on
 // descriptor 4 for the driver's last sample and must end with code 0.
-Timing TimeRun(const char* Program) {
+Timing TimeRun(const char* Program, const char* Argument = nullptr) {
   int painted[2], release[2];
   if (pipe(painted) != 0 || pipe(release) != 0) Fail("pipe failed");
   const auto start = Clock::now();
@@ -195,7 +199,7 @@ Timing TimeRun(const char* Program) {
     close(release[1]);
     dup2(painted[1], 3);
     dup2(release[0], 4);
-    execl(Program, Program, static_cast<char*>(nullptr));
+    execl(Program, Program, Argument, static_cast<char*>(nullptr));
     _exit(127);
   }
   close(painted[1]);
@@ -316,17 +320,20 @@ void Report(const char* Name, const std::vector<double>& V) {
 int main(int argc, char** argv) {
   // --first-frame: fail unless every run of the program mapped with its final picture.
   bool requireFirstFrame = false;
+  const char* bareArgument = nullptr;
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--first-frame")
       requireFirstFrame = true;
+    else if (std::string(argv[i]) == "--maximised")
+      bareArgument = "--maximised";
     else
       args.emplace_back(argv[i]);
   }
   const int runs = !args.empty() ? std::atoi(args[0].c_str()) : 15;
   const std::string manager = args.size() > 1 ? args[1] : "";
   if (runs < 1 || args.size() > 2) {
-    std::fprintf(stderr, "usage: %s [runs] [window manager] [--first-frame]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [runs] [window manager] [--first-frame] [--maximised]\n", argv[0]);
     return 2;
   }
   char dir[] = "/tmp/startup-bench-XXXXXX";
@@ -356,15 +363,16 @@ int main(int argc, char** argv) {
     MapWatch maps(server.Display());
     gMaps = &maps;
     Manager wm(manager);
-    std::printf("Xvfb on %s, %s, %d runs each, alternating\n", server.Display().c_str(),
-                manager.empty() ? "no window manager" : manager.c_str(), runs);
+    std::printf("Xvfb on %s, %s, %d runs each, alternating; the bare window %s\n", server.Display().c_str(),
+                manager.empty() ? "no window manager" : manager.c_str(), runs,
+                bareArgument ? "maximised" : "at 831x645");
     // One unmeasured run each fills the file and font caches.
     TimeRun(SETTINGS_FIRSTPAINT);
-    TimeRun(BARE_QT_WINDOW);
+    TimeRun(BARE_QT_WINDOW, bareArgument);
     std::vector<double> settings, bare, settingsMap, bareMap, settingsPaint, barePaint;
     for (int i = 0; i < runs; ++i) {
       const Timing s = TimeRun(SETTINGS_FIRSTPAINT);
-      const Timing b = TimeRun(BARE_QT_WINDOW);
+      const Timing b = TimeRun(BARE_QT_WINDOW, bareArgument);
       settings.push_back(s.Start);
       bare.push_back(b.Start);
       if (s.MapToFinal >= 0) settingsMap.push_back(s.MapToFinal);
