@@ -1,12 +1,11 @@
 #include "Graphics.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
+#include "PixelMemory.h"
 #include "WindowSystem.h"
 
 // ---------------------------------------------------------------- colours
@@ -248,10 +247,7 @@ constexpr size_t kMappedPixelBytes = size_t{256} * 1024;
 
 template <>
 void* TPixelAllocator<uint32_t>::AllocatePixels(size_t Bytes) {
-  if (Bytes < kMappedPixelBytes) return ::operator new(Bytes);
-  void* p = mmap(nullptr, Bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-  if (p == MAP_FAILED) throw std::bad_alloc();
-  return p;
+  return Bytes < kMappedPixelBytes ? ::operator new(Bytes) : AllocateLargePixels(Bytes);
 }
 
 template <>
@@ -259,7 +255,7 @@ void TPixelAllocator<uint32_t>::FreePixels(void* P, size_t Bytes) {
   if (Bytes < kMappedPixelBytes)
     ::operator delete(P);
   else
-    munmap(P, Bytes);
+    FreeLargePixels(P, Bytes);
 }
 
 TBitmap::TBitmap() = default;

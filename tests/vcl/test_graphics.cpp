@@ -366,6 +366,45 @@ TEST(Bitmap, SizeKeepsOverlapAndScanLineIsChecked) {
   EXPECT_THROW(b->ScanLine(-1), EInvalidGraphic);
 }
 
+// Large bitmaps share blocks of pixel memory: none may overlap another, and a
+// block given back must hold no live bitmap.
+TEST(Bitmap, LargeBitmapsKeepTheirPixelsWhileOthersComeAndGo) {
+  struct Live {
+    std::unique_ptr<TBitmap> Bitmap;
+    uint32_t Fill;
+  };
+  std::vector<Live> live;
+  auto check = [&] {
+    for (const Live& l : live) {
+      const TBitmap& b = *l.Bitmap;
+      for (int y : {0, b.Height() / 2, b.Height() - 1})
+        for (int x : {0, b.Width() - 1}) ASSERT_EQ(b.Pixel(x, y), l.Fill) << b.Width() << "x" << b.Height();
+    }
+  };
+  const int sizes[][2] = {{600, 362}, {300, 300}, {1000, 600}, {600, 362}, {256, 256}, {800, 800}, {700, 500}};
+  uint32_t fill = 1;
+  for (int round = 0; round < 3; ++round) {
+    for (const auto& s : sizes) {
+      live.push_back({MakeBitmap(s[0], s[1], fill), fill});
+      ++fill;
+      check();
+    }
+    // Free every other one, oldest first, then resize a survivor.
+    for (size_t i = 0; i < live.size(); ++i) live.erase(live.begin() + static_cast<std::ptrdiff_t>(i));
+    check();
+    Live& grown = live.front();
+    const int w = grown.Bitmap->Width(), h = grown.Bitmap->Height();
+    grown.Bitmap->SetSize(w + 200, h + 100);
+    EXPECT_EQ(grown.Bitmap->Pixel(w - 1, h - 1), grown.Fill);
+    EXPECT_EQ(grown.Bitmap->Pixel(w + 199, h + 99), 0x00FFFFFFu);
+    grown.Bitmap->SetSize(w, h);
+    check();
+  }
+  live.clear();
+  auto again = MakeBitmap(600, 362, 77);
+  EXPECT_EQ(again->Pixel(599, 361), 77u);
+}
+
 // ---------------------------------------------------------------- BMP files
 
 namespace {
