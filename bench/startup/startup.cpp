@@ -8,6 +8,9 @@
 //   picture it shows at its word. The driver samples rows of the window's
 //   screen area from the mapping on; 0 means it mapped with its final picture.
 // - map to first paint: until the program's word.
+// And one from fork to the screen's final picture: what a person watching the
+// screen waits for, whether the picture came with the mapping or with a paint
+// after it. Its ratio is printed before the last line.
 // After its word a program waits for the driver's last look at the screen,
 // then ends.
 //   startup [runs] [window manager] [--first-frame] [--maximised]
@@ -166,6 +169,7 @@ struct Timing {
   double Start = 0;        // fork to first complete paint
   double MapToFinal = -1;  // map to the screen's final picture; -1 when no map was seen
   double MapToPaint = -1;  // map to first complete paint
+  double ToFinal = -1;     // fork to the screen's final picture; -1 when no map was seen
 };
 
 std::string ReadLog() {
@@ -269,6 +273,7 @@ Timing TimeRun(const char* Program, const char* Argument = nullptr) {
         break;
       }
     t.MapToFinal = std::chrono::duration<double, std::milli>(final_at - *mapped).count();
+    t.ToFinal = std::chrono::duration<double, std::milli>(final_at - start).count();
   }
   return t;
 }
@@ -369,7 +374,7 @@ int main(int argc, char** argv) {
     // One unmeasured run each fills the file and font caches.
     TimeRun(SETTINGS_FIRSTPAINT);
     TimeRun(BARE_QT_WINDOW, bareArgument);
-    std::vector<double> settings, bare, settingsMap, bareMap, settingsPaint, barePaint;
+    std::vector<double> settings, bare, settingsMap, bareMap, settingsPaint, barePaint, settingsFinal, bareFinal;
     for (int i = 0; i < runs; ++i) {
       const Timing s = TimeRun(SETTINGS_FIRSTPAINT);
       const Timing b = TimeRun(BARE_QT_WINDOW, bareArgument);
@@ -379,6 +384,8 @@ int main(int argc, char** argv) {
       if (b.MapToFinal >= 0) bareMap.push_back(b.MapToFinal);
       if (s.MapToPaint >= 0) settingsPaint.push_back(s.MapToPaint);
       if (b.MapToPaint >= 0) barePaint.push_back(b.MapToPaint);
+      if (s.ToFinal >= 0) settingsFinal.push_back(s.ToFinal);
+      if (b.ToFinal >= 0) bareFinal.push_back(b.ToFinal);
     }
     Report("Settings", settings);
     Report("bare Qt window", bare);
@@ -386,10 +393,14 @@ int main(int argc, char** argv) {
     if (!bareMap.empty()) Report("bare map->final", bareMap);
     if (!settingsPaint.empty()) Report("Settings map->paint", settingsPaint);
     if (!barePaint.empty()) Report("bare map->paint", barePaint);
+    if (!settingsFinal.empty()) Report("Settings fork->final", settingsFinal);
+    if (!bareFinal.empty()) Report("bare fork->final", bareFinal);
     const auto mappedFinal = std::count(settingsMap.begin(), settingsMap.end(), 0.0);
     std::printf("Settings mapped with its final picture in %ld of %zu runs\n", static_cast<long>(mappedFinal),
                 settingsMap.size());
     std::printf("map-to-final-frame (Settings, median): %.1f ms\n", settingsMap.empty() ? -1.0 : Median(settingsMap));
+    if (!settingsFinal.empty() && !bareFinal.empty())
+      std::printf("startup-to-final-frame ratio: %.2f\n", Median(settingsFinal) / Median(bareFinal));
     std::printf("startup-to-first-paint ratio: %.2f\n", Median(settings) / Median(bare));
     if (requireFirstFrame && (settingsMap.size() != static_cast<size_t>(runs) || mappedFinal != runs)) {
       std::fprintf(stderr, "startup: the window did not map with its final picture in every run\n");
