@@ -241,21 +241,14 @@ void Put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
 
 }  // namespace
 
-namespace {
-constexpr size_t kMappedPixelBytes = size_t{256} * 1024;
-}
-
 template <>
 void* TPixelAllocator<uint32_t>::AllocatePixels(size_t Bytes) {
-  return Bytes < kMappedPixelBytes ? ::operator new(Bytes) : AllocateLargePixels(Bytes);
+  return AllocatePixelMemory(Bytes);
 }
 
 template <>
 void TPixelAllocator<uint32_t>::FreePixels(void* P, size_t Bytes) {
-  if (Bytes < kMappedPixelBytes)
-    ::operator delete(P);
-  else
-    FreeLargePixels(P, Bytes);
+  FreePixelMemory(P, Bytes);
 }
 
 TBitmap::TBitmap() = default;

@@ -1,4 +1,4 @@
-// Memory for large pixel buffers.
+// Memory for pixel buffers. Small ones come from the heap.
 //
 // A bitmap's pixels are all written as soon as it is made, and the first write
 // to each 4 KB page of new memory is a fault of its own. On many systems, and
@@ -23,6 +23,8 @@
 
 namespace {
 
+// Below this a buffer is a heap block: a few pages, not worth a mapping.
+constexpr size_t kMappedPixelBytes = size_t{256} * 1024;
 constexpr size_t kHugePage = size_t{2} << 20;
 
 size_t PageSize() {
@@ -122,24 +124,23 @@ Blocks& SharedBlocks() {
 
 }  // namespace
 
-void* AllocateLargePixels(size_t Bytes) {
-  if (Bytes == 0) Bytes = 1;
-  void* p = nullptr;
+void* AllocatePixelMemory(size_t Bytes) {
+  if (Bytes < kMappedPixelBytes) return ::operator new(Bytes);
   if (!HugePagesOffered()) {
-    p = mmap(nullptr, Bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    void* p = mmap(nullptr, Bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();
     return p;
   }
-  p = Bytes <= kHugePage ? SharedBlocks().Allocate(Bytes) : MapAligned(RoundUp(Bytes, PageSize()));
+  void* p = Bytes <= kHugePage ? SharedBlocks().Allocate(Bytes) : MapAligned(RoundUp(Bytes, PageSize()));
   if (!p) throw std::bad_alloc();
   MapIn(p, Bytes);
   return p;
 }
 
-void FreeLargePixels(void* P, size_t Bytes) {
-  if (!P) return;
-  if (Bytes == 0) Bytes = 1;
-  if (HugePagesOffered() && Bytes <= kHugePage)
+void FreePixelMemory(void* P, size_t Bytes) {
+  if (Bytes < kMappedPixelBytes)
+    ::operator delete(P);
+  else if (HugePagesOffered() && Bytes <= kHugePage)
     SharedBlocks().Free(P);
   else
     munmap(P, RoundUp(Bytes, PageSize()));

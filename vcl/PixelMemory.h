@@ -1,10 +1,10 @@
-// Memory for large pixel buffers, mapped in at once so that drawing into a new
-// bitmap does not fault page by page.
+// Memory for pixel buffers: small ones from the heap, large ones mapped in at
+// once so that drawing into a new bitmap does not fault page by page.
 #pragma once
 
 #include <cstddef>
 
 // Throws std::bad_alloc when the system has no memory to give.
-void* AllocateLargePixels(size_t Bytes);
+void* AllocatePixelMemory(size_t Bytes);
 // Bytes as given when P was allocated.
-void FreeLargePixels(void* P, size_t Bytes);
+void FreePixelMemory(void* P, size_t Bytes);
