@@ -8,6 +8,7 @@
 
 #include "qt/QtParts.h"
 #include "qt/QtWindowSystem.h"
+#include "qt/SessionBus.h"
 #include "qt/Surface.h"
 #include "qt/Text.h"
 
@@ -53,6 +54,7 @@ void StartApplication() {
   static int argc = 1;
   static char name[] = "Settings";
   static char* argv[] = {name, nullptr};
+  ForgoUnreachableSessionBus();  // first: it sets the environment
   StartFontWarmUp();
   // A window that rides on another and is given its X window (to set its
   // background, say) must not make the other window's children X windows of
