@@ -1,5 +1,7 @@
 #include "qt/Surface.h"
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <QBackingStore>
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <optional>
 #include <thread>
@@ -48,6 +51,9 @@ std::thread& PrefaultThread() {
   return thread;
 }
 
+// Set while the thread is asked to end at once.
+std::atomic<bool> gPrefaultStop{false};
+
 // The buffers whose pages were made present lately, newest first: windows
 // take turns at painting, and a buffer already present needs no second pass.
 bool SeenBuffer(const void* Pixels, size_t Bytes) {
@@ -65,7 +71,9 @@ bool SeenBuffer(const void* Pixels, size_t Bytes) {
   return found;
 }
 
-void MakePresent(uchar* From, size_t Bytes) {
+// With Stop, gives up as soon as it is set: the pages not reached yet are
+// mapped by the first drawing into them, as they would be without this.
+void MakePresent(uchar* From, size_t Bytes, const std::atomic<bool>* Stop = nullptr) {
   const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
   // A few pages at a time: while the kernel fills a range it holds the
   // process's memory map, and a thread that wants memory of its own
@@ -75,6 +83,7 @@ void MakePresent(uchar* From, size_t Bytes) {
   volatile uchar* p = From;
   size_t i = 0;
   for (auto at = reinterpret_cast<uintptr_t>(From) & ~(uintptr_t{page} - 1); at < end; at += step) {
+    if (Stop && Stop->load(std::memory_order_relaxed)) return;
     const uintptr_t to = std::min<uintptr_t>(end, at + step);
 #ifdef MADV_POPULATE_WRITE
     // Advice only: a system that cannot take it faults the pages in below.
@@ -195,11 +204,23 @@ void PrefaultWindowBuffer(QWidget* Window) {
   if (image->isNull() || SeenBuffer(bits, bytes)) return;
   static PrefaultWatch watch;
   Window->windowHandle()->installEventFilter(&watch);
-  PrefaultThread() = std::thread([bits, bytes] { MakePresent(bits, bytes); });
+  PrefaultThread() = std::thread([bits, bytes] {
+#ifdef SCHED_IDLE
+    // Only on a core with nothing else to do: the program's own thread and
+    // the X server, which get the window ready, come first, and the paint
+    // does not wait for the pages this thread has not reached.
+    const sched_param none{};
+    (void)pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
+#endif
+    MakePresent(bits, bytes, &gPrefaultStop);
+  });
 }
 
 void FinishPrefault() {
-  if (PrefaultThread().joinable()) PrefaultThread().join();
+  if (!PrefaultThread().joinable()) return;
+  gPrefaultStop = true;
+  PrefaultThread().join();
+  gPrefaultStop = false;
 }
 
 void WatchFirstPaint(QWindow* Window) {

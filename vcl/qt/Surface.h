@@ -92,9 +92,10 @@ class SurfaceWidget : public QWidget {
 };
 
 // Has the pages of the buffer that top-level Window will be drawn into made
-// present on a second thread, before its first paint needs them; the thread
-// ends at the window's next event, paint or FinishPrefault, whichever comes
-// first.
+// present on a second thread, with what the processor has to spare, before
+// its first paint needs them; the thread stops at the window's next event,
+// paint or FinishPrefault, whichever comes first, and the paint maps the
+// pages it did not reach.
 void PrefaultWindowBuffer(QWidget* Window);
 void FinishPrefault();
 
