@@ -379,9 +379,16 @@ void TBitmap::LoadFromBytes(const uint8_t* Data, size_t Size) {
   for (int32_t y = 0; y < rows; ++y) {
     const uint8_t* src = base + stride * static_cast<uint64_t>(topDown ? y : rows - 1 - y);
     uint32_t* dst = &pixels[static_cast<size_t>(y) * width];
-    for (int32_t x = 0; x < width; ++x, src += bytesPerPixel)
+    if (bytesPerPixel == 4) {
+      for (int32_t x = 0; x < width; ++x, src += 4) dst[x] = Get32(src) & 0xFFFFFFu;
+    } else {
+      // Four bytes at a time where a fourth one follows in the row; the
+      // row's last pixel takes its three alone.
+      int32_t x = 0;
+      for (; x + 1 < width; ++x, src += 3) dst[x] = Get32(src) & 0xFFFFFFu;
       dst[x] =
           static_cast<uint32_t>(src[0]) | (static_cast<uint32_t>(src[1]) << 8) | (static_cast<uint32_t>(src[2]) << 16);
+    }
   }
   FPixels.swap(pixels);
   FData = FPixels.data();

@@ -27,12 +27,21 @@ TTypeLook LookOf(THighlightType Type) {
 }
 
 // Nearest integer, halves to the even neighbour, kept within a channel.
+// Adding and taking away 1.5 * 2^52 leaves no fraction bits, and the
+// hardware's default rounding of that sum is to nearest, halves to even:
+// exact for every value a channel mix can give (far below 2^51).
 uint32_t RoundChannel(double V) {
-  const double f = std::floor(V);
-  const double rest = V - f;
-  auto i = static_cast<long long>(f);
-  if (rest > 0.5 || (rest == 0.5 && (i & 1) != 0)) ++i;
-  return static_cast<uint32_t>(i < 0 ? 0 : i > 255 ? 255 : i);
+  constexpr double kShift = 6755399441055744.0;
+  const double n = (V + kShift) - kShift;
+  return n <= 0 ? 0 : n >= 255 ? 255 : static_cast<uint32_t>(n);
+}
+
+// The inner disc's limit, radius 0.77: a float D lies below the extended
+// 0.5929 exactly when it lies below the first float above that value, which
+// spares an extended-precision comparison per pixel.
+float InnerDiscLimit() {
+  const float nearest = static_cast<float>(0.5929L);
+  return static_cast<long double>(nearest) > 0.5929L ? nearest : std::nextafter(nearest, 1.0f);
 }
 
 bool IsAsciiLetter(unsigned char C) { return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z'); }
@@ -188,6 +197,7 @@ void TBoardHighlight::RenderRing(TBitmap& Bitmap, int XMax, int YMax, float Stre
   // rounded when it is stored. Other roundings move pixels of the looks.
   const float SX = static_cast<float>(2.0 / XMax);
   const float SY = static_cast<float>(2.0 / YMax);
+  static const float innerLimit = InnerDiscLimit();
   for (int Y = 0; Y <= lastY; ++Y) {
     uint32_t* row = Bitmap.ScanLine(Y);
     const float V = static_cast<float>(static_cast<double>(Y) * SY - 1.0);
@@ -197,8 +207,7 @@ void TBoardHighlight::RenderRing(TBitmap& Bitmap, int XMax, int YMax, float Stre
       if (D >= 1.0f) continue;
       uint32_t base = row[X];
       float W;
-      // The inner disc's limit (radius 0.77) is compared at extended precision.
-      if (static_cast<long double>(D) < 0.5929L) {
+      if (D < innerLimit) {
         W = static_cast<float>(0.16L);
       } else {
         const float R = static_cast<float>(std::sqrt(static_cast<double>(D)));
