@@ -97,15 +97,52 @@ void MakePresent(uchar* From, size_t Bytes, const std::atomic<bool>* Stop = null
   if (Bytes) p[Bytes - 1] = p[Bytes - 1];
 }
 
-// Ends the prefault at the first event the window gets: whatever comes next
-// may draw into the buffer or replace it.
+// Ends the prefault at the first event on which Qt may draw into the buffer,
+// replace it or free it: an exposure of the window (before the first one Qt
+// lets no update draw), an update, a resize, a hide or close, the end of the
+// native window, or the widget leaving its place as a window. Other events (a
+// cursor change, the show, the state change of a maximised window) come while
+// the program waits for the server to map the window, which is when the
+// prefault gets most of its work done.
 class PrefaultWatch : public QObject {
  public:
-  bool eventFilter(QObject* Window, QEvent*) override {
-    Window->removeEventFilter(this);
-    FinishPrefault();
+  void Watch(QWidget* Window) {
+    Forget();
+    FWidget = Window;
+    FWindow = Window->windowHandle();
+    FWidget->installEventFilter(this);
+    if (FWindow) FWindow->installEventFilter(this);
+  }
+  bool eventFilter(QObject* Object, QEvent* E) override {
+    if (Object == FWindow ? Ends(E->type(), true) : Ends(E->type(), false)) {
+      Forget();
+      FinishPrefault();
+    }
     return false;
   }
+
+ private:
+  static bool Ends(QEvent::Type Type, bool OnWindow) {
+    if (!OnWindow) return Type == QEvent::ParentAboutToChange;
+    switch (Type) {
+      case QEvent::Expose:
+      case QEvent::UpdateRequest:
+      case QEvent::Resize:
+      case QEvent::Hide:
+      case QEvent::Close:
+      case QEvent::PlatformSurface:
+      case QEvent::ScreenChangeInternal: return true;
+      default: return false;
+    }
+  }
+  void Forget() {
+    if (FWidget) FWidget->removeEventFilter(this);
+    if (FWindow) FWindow->removeEventFilter(this);
+    FWidget = nullptr;
+    FWindow = nullptr;
+  }
+  QPointer<QWidget> FWidget;
+  QPointer<QWindow> FWindow;
 };
 
 std::optional<FrameBuffer> FrameBufferOf(QPainter& Painter) {
@@ -203,7 +240,7 @@ void PrefaultWindowBuffer(QWidget* Window) {
   const auto bytes = static_cast<size_t>(image->sizeInBytes());
   if (image->isNull() || SeenBuffer(bits, bytes)) return;
   static PrefaultWatch watch;
-  Window->windowHandle()->installEventFilter(&watch);
+  watch.Watch(Window);
   PrefaultThread() = std::thread([bits, bytes] {
 #ifdef SCHED_IDLE
     // Only on a core with nothing else to do: the program's own thread and

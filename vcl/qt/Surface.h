@@ -93,9 +93,10 @@ class SurfaceWidget : public QWidget {
 
 // Has the pages of the buffer that top-level Window will be drawn into made
 // present on a second thread, with what the processor has to spare, before
-// its first paint needs them; the thread stops at the window's next event,
-// paint or FinishPrefault, whichever comes first, and the paint maps the
-// pages it did not reach.
+// its first paint needs them; the thread stops at the first event on which
+// Qt may draw into the buffer, replace it or free it, at a paint or at
+// FinishPrefault, whichever comes first, and the paint maps the pages it did
+// not reach.
 void PrefaultWindowBuffer(QWidget* Window);
 void FinishPrefault();
 
