@@ -54,6 +54,17 @@ std::thread& PrefaultThread() {
 // Set while the thread is asked to end at once.
 std::atomic<bool> gPrefaultStop{false};
 
+// The buffer the thread works on and how far it got: the thread writes Reached
+// as it ends, and the thread that joins it reads it after.
+struct PrefaultJob {
+  uchar* Bits = nullptr;
+  size_t Bytes = 0;
+  size_t Reached = 0;
+};
+PrefaultJob gPrefault;
+
+void StopPrefault(bool Complete);
+
 // The buffers whose pages were made present lately, newest first: windows
 // take turns at painting, and a buffer already present needs no second pass.
 bool SeenBuffer(const void* Pixels, size_t Bytes) {
@@ -73,7 +84,8 @@ bool SeenBuffer(const void* Pixels, size_t Bytes) {
 
 // With Stop, gives up as soon as it is set: the pages not reached yet are
 // mapped by the first drawing into them, as they would be without this.
-void MakePresent(uchar* From, size_t Bytes, const std::atomic<bool>* Stop = nullptr) {
+// Returns how many bytes from From it made present.
+size_t MakePresent(uchar* From, size_t Bytes, const std::atomic<bool>* Stop = nullptr) {
   const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
   // A few pages at a time: while the kernel fills a range it holds the
   // process's memory map, and a thread that wants memory of its own
@@ -83,7 +95,7 @@ void MakePresent(uchar* From, size_t Bytes, const std::atomic<bool>* Stop = null
   volatile uchar* p = From;
   size_t i = 0;
   for (auto at = reinterpret_cast<uintptr_t>(From) & ~(uintptr_t{page} - 1); at < end; at += step) {
-    if (Stop && Stop->load(std::memory_order_relaxed)) return;
+    if (Stop && Stop->load(std::memory_order_relaxed)) return std::min(i, Bytes);
     const uintptr_t to = std::min<uintptr_t>(end, at + step);
 #ifdef MADV_POPULATE_WRITE
     // Advice only: a system that cannot take it faults the pages in below.
@@ -95,15 +107,17 @@ void MakePresent(uchar* From, size_t Bytes, const std::atomic<bool>* Stop = null
     for (; i < Bytes && reinterpret_cast<uintptr_t>(From) + i < to; i += page) p[i] = p[i];
   }
   if (Bytes) p[Bytes - 1] = p[Bytes - 1];
+  return Bytes;
 }
 
 // Ends the prefault at the first event on which Qt may draw into the buffer,
-// replace it or free it: an exposure of the window (before the first one Qt
-// lets no update draw), an update, a resize, a hide or close, the end of the
-// native window, or the widget leaving its place as a window. Other events (a
-// cursor change, the show, the state change of a maximised window) come while
-// the program waits for the server to map the window, which is when the
-// prefault gets most of its work done.
+// replace it or free it: an exposure of the window (until the first one Qt
+// neither draws nor resizes the buffer, whatever updates and resizes come),
+// an update, a hide or close, the end of the native window, or the widget
+// leaving its place as a window. Other events (a cursor change, the show, the
+// resize and state change of a maximised window) come while the program
+// waits for the server to map the window, which is when the prefault gets
+// most of its work done.
 class PrefaultWatch : public QObject {
  public:
   void Watch(QWidget* Window) {
@@ -116,7 +130,9 @@ class PrefaultWatch : public QObject {
   bool eventFilter(QObject* Object, QEvent* E) override {
     if (Object == FWindow ? Ends(E->type(), true) : Ends(E->type(), false)) {
       Forget();
-      FinishPrefault();
+      // A paint comes next: the pages the thread did not reach are made
+      // present here, in one go, rather than by the drawing one at a time.
+      StopPrefault(E->type() == QEvent::Expose || E->type() == QEvent::UpdateRequest);
     }
     return false;
   }
@@ -127,7 +143,6 @@ class PrefaultWatch : public QObject {
     switch (Type) {
       case QEvent::Expose:
       case QEvent::UpdateRequest:
-      case QEvent::Resize:
       case QEvent::Hide:
       case QEvent::Close:
       case QEvent::PlatformSurface:
@@ -241,6 +256,7 @@ void PrefaultWindowBuffer(QWidget* Window) {
   if (image->isNull() || SeenBuffer(bits, bytes)) return;
   static PrefaultWatch watch;
   watch.Watch(Window);
+  gPrefault = {bits, bytes, 0};
   PrefaultThread() = std::thread([bits, bytes] {
 #ifdef SCHED_IDLE
     // Only on a core with nothing else to do: the program's own thread and
@@ -249,16 +265,24 @@ void PrefaultWindowBuffer(QWidget* Window) {
     const sched_param none{};
     (void)pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
 #endif
-    MakePresent(bits, bytes, &gPrefaultStop);
+    gPrefault.Reached = MakePresent(bits, bytes, &gPrefaultStop);
   });
 }
 
-void FinishPrefault() {
+void FinishPrefault() { StopPrefault(false); }
+
+namespace {
+
+void StopPrefault(bool Complete) {
   if (!PrefaultThread().joinable()) return;
   gPrefaultStop = true;
   PrefaultThread().join();
   gPrefaultStop = false;
+  const PrefaultJob job = std::exchange(gPrefault, {});
+  if (Complete && job.Reached < job.Bytes) MakePresent(job.Bits + job.Reached, job.Bytes - job.Reached);
 }
+
+}  // namespace
 
 void WatchFirstPaint(QWindow* Window) {
   static FirstPaintWatch watch;

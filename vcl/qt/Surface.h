@@ -95,8 +95,8 @@ class SurfaceWidget : public QWidget {
 // present on a second thread, with what the processor has to spare, before
 // its first paint needs them; the thread stops at the first event on which
 // Qt may draw into the buffer, replace it or free it, at a paint or at
-// FinishPrefault, whichever comes first, and the paint maps the pages it did
-// not reach.
+// FinishPrefault, whichever comes first. When a paint follows, the pages it
+// did not reach are made present before it, in one go.
 void PrefaultWindowBuffer(QWidget* Window);
 void FinishPrefault();
 
