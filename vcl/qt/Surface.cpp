@@ -276,6 +276,13 @@ namespace {
 void StopPrefault(bool Complete) {
   if (!PrefaultThread().joinable()) return;
   gPrefaultStop = true;
+#ifdef SCHED_IDLE
+  // Waited for now, perhaps halfway through a chunk, the thread runs as any
+  // other: left to idle cores only, it could wait for one while this thread
+  // waits for it.
+  const sched_param normal{};
+  (void)pthread_setschedparam(PrefaultThread().native_handle(), SCHED_OTHER, &normal);
+#endif
   PrefaultThread().join();
   gPrefaultStop = false;
   const PrefaultJob job = std::exchange(gPrefault, {});
