@@ -63,8 +63,6 @@ struct PrefaultJob {
 };
 PrefaultJob gPrefault;
 
-void StopPrefault(bool Complete);
-
 // The buffers whose pages were made present lately, newest first: windows
 // take turns at painting, and a buffer already present needs no second pass.
 bool SeenBuffer(const void* Pixels, size_t Bytes) {
@@ -82,9 +80,8 @@ bool SeenBuffer(const void* Pixels, size_t Bytes) {
   return found;
 }
 
-// With Stop, gives up as soon as it is set: the pages not reached yet are
-// mapped by the first drawing into them, as they would be without this.
-// Returns how many bytes from From it made present.
+// With Stop, gives up as soon as it is set, and the pages not reached yet are
+// left to the caller. Returns how many bytes from From it made present.
 size_t MakePresent(uchar* From, size_t Bytes, const std::atomic<bool>* Stop = nullptr) {
   const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
   // A few pages at a time: while the kernel fills a range it holds the
@@ -110,6 +107,25 @@ size_t MakePresent(uchar* From, size_t Bytes, const std::atomic<bool>* Stop = nu
   return Bytes;
 }
 
+// Stops the thread, if one runs, and waits for it. With Complete, a paint is
+// due: the pages it did not reach are made present now, in one call, rather
+// than by the drawing one page at a time.
+void StopPrefault(bool Complete) {
+  if (!PrefaultThread().joinable()) return;
+  gPrefaultStop = true;
+#ifdef SCHED_IDLE
+  // Waited for now, perhaps halfway through a chunk, the thread runs as any
+  // other: left to idle cores only, it could wait for one while this thread
+  // waits for it.
+  const sched_param normal{};
+  (void)pthread_setschedparam(PrefaultThread().native_handle(), SCHED_OTHER, &normal);
+#endif
+  PrefaultThread().join();
+  gPrefaultStop = false;
+  const PrefaultJob job = std::exchange(gPrefault, {});
+  if (Complete && job.Reached < job.Bytes) MakePresent(job.Bits + job.Reached, job.Bytes - job.Reached);
+}
+
 // Ends the prefault at the first event on which Qt may draw into the buffer,
 // replace it or free it: an exposure of the window (until the first one Qt
 // neither draws nor resizes the buffer, whatever updates and resizes come),
@@ -128,10 +144,8 @@ class PrefaultWatch : public QObject {
     if (FWindow) FWindow->installEventFilter(this);
   }
   bool eventFilter(QObject* Object, QEvent* E) override {
-    if (Object == FWindow ? Ends(E->type(), true) : Ends(E->type(), false)) {
+    if (Ends(E->type(), Object == FWindow)) {
       Forget();
-      // A paint comes next: the pages the thread did not reach are made
-      // present here, in one go, rather than by the drawing one at a time.
       StopPrefault(E->type() == QEvent::Expose || E->type() == QEvent::UpdateRequest);
     }
     return false;
@@ -257,7 +271,7 @@ void PrefaultWindowBuffer(QWidget* Window) {
   static PrefaultWatch watch;
   watch.Watch(Window);
   gPrefault = {bits, bytes, 0};
-  PrefaultThread() = std::thread([bits, bytes] {
+  PrefaultThread() = std::thread([] {
 #ifdef SCHED_IDLE
     // Only on a core with nothing else to do: the program's own thread and
     // the X server, which get the window ready, come first, and the paint
@@ -265,31 +279,11 @@ void PrefaultWindowBuffer(QWidget* Window) {
     const sched_param none{};
     (void)pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
 #endif
-    gPrefault.Reached = MakePresent(bits, bytes, &gPrefaultStop);
+    gPrefault.Reached = MakePresent(gPrefault.Bits, gPrefault.Bytes, &gPrefaultStop);
   });
 }
 
 void FinishPrefault() { StopPrefault(false); }
-
-namespace {
-
-void StopPrefault(bool Complete) {
-  if (!PrefaultThread().joinable()) return;
-  gPrefaultStop = true;
-#ifdef SCHED_IDLE
-  // Waited for now, perhaps halfway through a chunk, the thread runs as any
-  // other: left to idle cores only, it could wait for one while this thread
-  // waits for it.
-  const sched_param normal{};
-  (void)pthread_setschedparam(PrefaultThread().native_handle(), SCHED_OTHER, &normal);
-#endif
-  PrefaultThread().join();
-  gPrefaultStop = false;
-  const PrefaultJob job = std::exchange(gPrefault, {});
-  if (Complete && job.Reached < job.Bytes) MakePresent(job.Bits + job.Reached, job.Bytes - job.Reached);
-}
-
-}  // namespace
 
 void WatchFirstPaint(QWindow* Window) {
   static FirstPaintWatch watch;
