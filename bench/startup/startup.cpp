@@ -1,20 +1,21 @@
 // Start-up to first complete paint: the program against a bare Qt window, in
 // one run on one private Xvfb, alternating so that both see the same machine.
 // Each run is timed from fork to the program's word that its first complete
-// paint has reached the screen.
-// Two more figures, from the moment the X server maps the window (its frame,
-// under a window manager):
+// paint has reached the screen, and from the moment the X server maps the
+// window (its frame, under a window manager) to that word.
+// The screen figures come from runs of their own, in which the driver samples
+// rows of the window's screen area every millisecond from the mapping on:
 // - map to final frame: until the screen shows, in the program's window, the
-//   picture it shows at its word. The driver samples rows of the window's
-//   screen area from the mapping on; 0 means it mapped with its final picture.
-// - map to first paint: until the program's word.
-// And one from fork to the screen's final picture: what a person watching the
-// screen waits for, whether the picture came with the mapping or with a paint
-// after it. Its ratio is printed before the last line.
+//   picture it shows at its word; 0 means it mapped with its final picture.
+// - fork to final frame: what a person watching the screen waits for, whether
+//   the picture came with the mapping or with a paint after it. Its ratio is
+//   printed before the last line.
+// Those samples keep the X server and a core busy while the window paints, so
+// the runs that time the word are never sampled.
 // After its word a program waits for the driver's last look at the screen,
 // then ends.
 //   startup [runs] [window manager] [--first-frame] [--maximised]
-//   (default 15 runs each, no manager)
+//   (default 15 timed and 15 sampled runs each, no manager)
 // --first-frame makes it a check: it fails unless the program's window mapped
 // with its final picture in every run.
 // --maximised shows the bare window maximised too, as the program's main
@@ -184,10 +185,11 @@ std::string ReadLog() {
 }
 
 // Milliseconds from fork to Program's word on descriptor 3 that its first
-// complete paint has reached the screen, and from the window's mapping to the
-// screen's final picture and to that word; the program then waits on
-// descriptor 4 for the driver's last sample and must end with code 0.
-Timing TimeRun(const char* Program, const char* Argument = nullptr) {
+// complete paint has reached the screen, and from the window's mapping to that
+// word; with Sampled, from the mapping and from fork to the screen's final
+// picture instead. The program then waits on descriptor 4 for the driver's
+// last look and must end with code 0.
+Timing TimeRun(bool Sampled, const char* Program, const char* Argument = nullptr) {
   int painted[2], release[2];
   if (pipe(painted) != 0 || pipe(release) != 0) Fail("pipe failed");
   const auto start = Clock::now();
@@ -224,7 +226,7 @@ Timing TimeRun(const char* Program, const char* Argument = nullptr) {
     if (poll(fds, 2, wait) < 0) continue;
     if (gMaps->Mapped() && !found) {
       if (!mapped) mapped = Clock::now();
-      found = gMaps->FindProgramWindow(pid);
+      if (Sampled) found = gMaps->FindProgramWindow(pid);
     }
     if (found) samples.emplace_back(Clock::now(), gMaps->Sample());
     if (fds[0].revents) {
@@ -234,7 +236,7 @@ Timing TimeRun(const char* Program, const char* Argument = nullptr) {
   }
   const auto painted_at = Clock::now();
   if (gMaps->Mapped() && !mapped) mapped = painted_at;
-  if (!found && mapped) found = gMaps->FindProgramWindow(pid);
+  if (Sampled && !found && mapped) found = gMaps->FindProgramWindow(pid);
   const uint64_t final_picture = found ? gMaps->Sample() : 0;
   close(release[1]);
   const double ms = std::chrono::duration<double, std::milli>(painted_at - start).count();
@@ -262,8 +264,8 @@ Timing TimeRun(const char* Program, const char* Argument = nullptr) {
     Fail(std::string(Program) + " failed (status " + std::to_string(status) + "); output:\n" + ReadLog());
   Timing t;
   t.Start = ms;
-  if (mapped) {
-    t.MapToPaint = std::chrono::duration<double, std::milli>(painted_at - *mapped).count();
+  if (mapped && !Sampled) t.MapToPaint = std::chrono::duration<double, std::milli>(painted_at - *mapped).count();
+  if (mapped && Sampled) {
     // The screen is final from the sample after the last one that differs
     // from the final picture; from the mapping when none differs.
     auto final_at = *mapped;
@@ -368,24 +370,26 @@ int main(int argc, char** argv) {
     MapWatch maps(server.Display());
     gMaps = &maps;
     Manager wm(manager);
-    std::printf("Xvfb on %s, %s, %d runs each, alternating; the bare window %s\n", server.Display().c_str(),
-                manager.empty() ? "no window manager" : manager.c_str(), runs,
+    std::printf("Xvfb on %s, %s, %d timed and %d sampled runs each, alternating; the bare window %s\n",
+                server.Display().c_str(), manager.empty() ? "no window manager" : manager.c_str(), runs, runs,
                 bareArgument ? "maximised" : "at 831x645");
     // One unmeasured run each fills the file and font caches.
-    TimeRun(SETTINGS_FIRSTPAINT);
-    TimeRun(BARE_QT_WINDOW, bareArgument);
+    TimeRun(false, SETTINGS_FIRSTPAINT);
+    TimeRun(false, BARE_QT_WINDOW, bareArgument);
     std::vector<double> settings, bare, settingsMap, bareMap, settingsPaint, barePaint, settingsFinal, bareFinal;
     for (int i = 0; i < runs; ++i) {
-      const Timing s = TimeRun(SETTINGS_FIRSTPAINT);
-      const Timing b = TimeRun(BARE_QT_WINDOW, bareArgument);
+      const Timing s = TimeRun(false, SETTINGS_FIRSTPAINT);
+      const Timing b = TimeRun(false, BARE_QT_WINDOW, bareArgument);
+      const Timing ss = TimeRun(true, SETTINGS_FIRSTPAINT);
+      const Timing bs = TimeRun(true, BARE_QT_WINDOW, bareArgument);
       settings.push_back(s.Start);
       bare.push_back(b.Start);
-      if (s.MapToFinal >= 0) settingsMap.push_back(s.MapToFinal);
-      if (b.MapToFinal >= 0) bareMap.push_back(b.MapToFinal);
       if (s.MapToPaint >= 0) settingsPaint.push_back(s.MapToPaint);
       if (b.MapToPaint >= 0) barePaint.push_back(b.MapToPaint);
-      if (s.ToFinal >= 0) settingsFinal.push_back(s.ToFinal);
-      if (b.ToFinal >= 0) bareFinal.push_back(b.ToFinal);
+      if (ss.MapToFinal >= 0) settingsMap.push_back(ss.MapToFinal);
+      if (bs.MapToFinal >= 0) bareMap.push_back(bs.MapToFinal);
+      if (ss.ToFinal >= 0) settingsFinal.push_back(ss.ToFinal);
+      if (bs.ToFinal >= 0) bareFinal.push_back(bs.ToFinal);
     }
     Report("Settings", settings);
     Report("bare Qt window", bare);
