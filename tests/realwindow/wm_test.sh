@@ -132,4 +132,24 @@ read -r px py <<<"$card"
 want_x=$((cx + (fw - pic_w) / 2))
 ((px == want_x && py > cy)) ||
   fail "restored, the card is at $px,$py; centred on the outer size it belongs at x $want_x (screenshot: $shot)"
-echo "PASS ($wm): form's colour before the first paint; restored frame ${fw}x${fh} at $fx,$fy; card at $px,$py"
+# Each group's option window, opened from the Settings menu, is sized for the
+# frame the manager gives it: its status bar along the bottom is drawn, not
+# left black below a client area laid out for a window without a frame.
+for entry in 'b:Base Address' 'i:IRQ Level' 'l:Load'; do
+  key=${entry%%:*} title=${entry#*:}
+  xdotool windowfocus --sync "$wid" 2>/dev/null || true
+  xdotool key alt+s
+  sleep 0.5
+  xdotool key "$key"
+  popup=$(window_shown "^$title\$" 5) || fail "Alt+S, $key: no window titled '$title'"
+  sleep 0.5
+  import -display "$DISPLAY" -window "$popup" "$work/popup.png" 2>/dev/null || fail "screenshot of '$title' failed"
+  black=$(convert "$work/popup.png" -gravity south -crop 0x8+0+0 +repage -fill white +opaque black \
+    -colorspace gray -format '%[fx:round(100*(1-mean))]' info:)
+  ((black < 50)) || {
+    cp "$work/popup.png" "$outdir/wm-$wm-popup.png"
+    fail "'$title': ${black}% of its bottom rows are black (screenshot: $outdir/wm-$wm-popup.png)"
+  }
+done
+
+echo "PASS ($wm): form's colour before the first paint; restored frame ${fw}x${fh} at $fx,$fy; card at $px,$py; option windows drawn to their bottom"

@@ -170,24 +170,24 @@ bool FormWindow::IsTool() const {
   return border == bsToolWindow || border == bsSizeToolWin;
 }
 
-TRect FormWindow::Frame() const {
-  if (FWindow->testAttribute(Qt::WA_WState_Created)) {
-    TRect real;
-    if (FRestoredAt >= 0 && FWindow->windowHandle()) {
-      // Just restored: a manager may frame the window anew without moving or
-      // resizing it. The widget keeps the frame it knew at its last move or
-      // resize; the window follows the manager's word, at a round trip's cost.
-      const QMargins m = FWindow->windowHandle()->frameMargins();
-      real = TRect{m.left(), m.top(), m.right(), m.bottom()};
-    } else {
-      const QRect frame = FWindow->frameGeometry();
-      const QRect inner = FWindow->geometry();
-      real = Rect(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-                  frame.bottom() - inner.bottom());
-    }
-    if (FFramed || real != TRect{}) return real;
+TRect FormWindow::ReportedFrame() const {
+  if (!FWindow->testAttribute(Qt::WA_WState_Created)) return {};
+  if (FRestoredAt >= 0 && FWindow->windowHandle()) {
+    // Just restored: a manager may frame the window anew without moving or
+    // resizing it. The widget keeps the frame it knew at its last move or
+    // resize; the window follows the manager's word, at a round trip's cost.
+    const QMargins m = FWindow->windowHandle()->frameMargins();
+    return TRect{m.left(), m.top(), m.right(), m.bottom()};
   }
-  return LearnedFrame(IsTool());
+  const QRect frame = FWindow->frameGeometry();
+  const QRect inner = FWindow->geometry();
+  return Rect(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+              frame.bottom() - inner.bottom());
+}
+
+TRect FormWindow::Frame() const {
+  const TRect real = ReportedFrame();
+  return FFramed || real != TRect{} ? real : LearnedFrame(IsTool());
 }
 
 QRect FormWindow::OuterGeometry() const {
@@ -240,12 +240,17 @@ void FormWindow::ApplyBounds(bool Insist) {
 
 void FormWindow::Sync() {
   if (FSyncing || !FWindow || !FWindow->isVisible()) return;
+  // Only a frame the window system reports is this window's. The one learned
+  // from another window stays a guess until then: taken for this window's,
+  // it would make the empty report that Qt gives between the mapping and the
+  // manager's word count too, and the window would be sized without a frame.
+  // Once the window is on the screen a manager has framed it, and an empty
+  // report means no frame.
+  const TRect real = ReportedFrame();
+  const bool exposed = FWindow->windowHandle() && FWindow->windowHandle()->isExposed();
+  if (real != TRect{} || exposed) FFramed = true;
+  if (real != TRect{}) LearnedFrame(IsTool()) = real;
   const TRect frame = Frame();
-  const TRect real = FWindow->testAttribute(Qt::WA_WState_Created) ? frame : TRect{};
-  if (real != TRect{}) {
-    FFramed = true;
-    LearnedFrame(IsTool()) = real;
-  }
   const bool newFrame = frame != FKnownFrame;
   FKnownFrame = frame;
   const bool normal = IsNormalState(FWindow->windowState());

@@ -47,8 +47,13 @@ class FormWindow : public WidgetWindow<TFormWindow> {
 
  private:
   friend class FormFrame;
-  // The window system's frame alone, without the menu bar.
+  // The window system's frame alone, without the menu bar: the one it
+  // reports, or until it has framed this window the last one it gave a window
+  // of this kind.
   TRect Frame() const;
+  // The frame the window system reports for this window; empty while it has
+  // reported none.
+  TRect ReportedFrame() const;
   int MenuHeight() const;
   bool IsTool() const;
   // Puts the frame where the form's outer bounds say, whatever the frame's
