@@ -221,8 +221,15 @@ void FormWindow::ApplyBounds(bool Insist) {
   const TRect m = Frame();
   const QPoint pos(FForm->Left(), FForm->Top());
   const QSize size(std::max(1, FForm->Width() - m.Left - m.Right), std::max(1, FForm->Height() - m.Top - m.Bottom));
+  // A form whose place is left to the system asks for none until it has one:
+  // a place asked for is one a window manager keeps, and the form's 0,0
+  // would put the title bar above the screen.
+  const TPosition position = FForm->Position();
+  const bool placeLeft =
+      (position == poDefault || position == poDefaultPosOnly) && (!FDefaultPlaced || (FManagerPlaces && !FFramed));
   // Where the window is already, nothing needs saying (showing it again, say).
-  if (!Insist && FWindow->testAttribute(Qt::WA_WState_Created) && FWindow->pos() == pos && FWindow->size() == size)
+  if (!Insist && FWindow->testAttribute(Qt::WA_WState_Created) && (placeLeft || FWindow->pos() == pos) &&
+      FWindow->size() == size)
     return;
   FSyncing = true;
   // Qt sends nothing for a place or size it believes the window has already,
@@ -233,7 +240,7 @@ void FormWindow::ApplyBounds(bool Insist) {
     FWindow->resize(size + QSize(1, 1));
   }
   // move() places the outer frame, resize() the window inside it.
-  FWindow->move(pos);
+  if (!placeLeft) FWindow->move(pos);
   FWindow->resize(size);
   FSyncing = false;
 }
@@ -470,7 +477,8 @@ void FormWindow::PlaceByDefault() {
   const TPosition position = FForm->Position();
   if (FDefaultPlaced || (position != poDefault && position != poDefaultPosOnly)) return;
   FDefaultPlaced = true;
-  if (!OnX11() || XWindowManagerRunning()) return;
+  FManagerPlaces = !OnX11() || XWindowManagerRunning();
+  if (FManagerPlaces) return;
   static int cascade = 0;  // each such window one step further, as a manager would
   const int step = kCascadeStep * (1 + cascade++ % 6);
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();

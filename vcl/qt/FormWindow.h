@@ -82,6 +82,7 @@ class FormWindow : public WidgetWindow<TFormWindow> {
   std::unique_ptr<XFirstFrame> FFirstFrame;
   bool FSyncing = false;
   bool FDefaultPlaced = false;  // a form placed by the system got its first place
+  bool FManagerPlaces = false;  // ... from a window manager (or compositor), not from us
   bool FFramed = false;         // the window system has framed the window at least once
   TRect FKnownFrame;
   // The outer bounds of the window when it is neither maximised nor minimised.

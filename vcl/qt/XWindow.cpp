@@ -119,17 +119,26 @@ bool XWindowManagerRunning() {
   xcb_connection_t* c = Connection();
   if (!c) return false;
   // A manager that follows the freedesktop hints names a window of its own on
-  // the root; one that does not still holds the root's redirection of child
-  // window changes, which only one client can have.
+  // the root, which names itself; one that does not still holds the root's
+  // redirection of child window changes, which only one client can have.
+  // A manager that has gone leaves its name on the root behind: the window
+  // it names is gone or no longer names itself.
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
   static const char kCheck[] = "_NET_SUPPORTING_WM_CHECK";
   xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof kCheck - 1, kCheck), nullptr);
+  auto named = [&](xcb_window_t W) -> xcb_window_t {
+    xcb_window_t result = XCB_WINDOW_NONE;
+    xcb_get_property_reply_t* prop =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, W, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    if (prop && xcb_get_property_value_length(prop) >= 4)
+      result = *static_cast<const xcb_window_t*>(xcb_get_property_value(prop));
+    free(prop);
+    return result;
+  };
   bool found = false;
   if (atom && atom->atom != XCB_ATOM_NONE) {
-    xcb_get_property_reply_t* prop =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, screen->root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
-    found = prop && xcb_get_property_value_length(prop) >= 4;
-    free(prop);
+    const xcb_window_t check = named(screen->root);
+    found = check != XCB_WINDOW_NONE && named(check) == check;
   }
   free(atom);
   if (found) return true;
