@@ -36,6 +36,28 @@ window_gone() {
   done
 }
 
+# Help > Technical Support from the main window given: the support window's
+# id, printed; fails when it does not show within 5 s.
+#   tech=$(open_support_window "$wid")
+open_support_window() {
+  xdotool windowfocus --sync "$1" 2>/dev/null || true
+  xdotool key alt+h
+  sleep 0.5
+  xdotool key t
+  window_shown '^Technical Support$' 5
+}
+
+# Where a window is ("WxH at X,Y"), printed; fails unless it lies inside a
+# screen of the width and height given and clear of the main window's title
+# and menu bar, as the program places a window when no manager does.
+#   where=$(placed_clear_of_menu "$tech" 1280 1024) || fail "it is $where"
+placed_clear_of_menu() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  echo "${WIDTH}x${HEIGHT} at $X,$Y"
+  ((X > 0 && Y > 30 && X + WIDTH <= $2 && Y + HEIGHT <= $3))
+}
+
 # Starts Xvfb on a free display with the options given, sets xvfb_pid and
 # exports DISPLAY. The server's log is DIR/xvfb.log; fails, saying why on
 # standard error, when no server comes up.

@@ -106,16 +106,11 @@ window_gone '^Base Address$' 2 || fail "Escape left the tour's 'Base Address' wi
 echo "the tour opened 'Base Address' pinned; Escape hid it"
 
 # Help > Technical Support shows the support window; Escape hides it.
-xdotool windowfocus --sync "$wid" 2>/dev/null || true
-xdotool key alt+h
-sleep 0.5
-xdotool key t
-tech=$(window_shown '^Technical Support$' 2) || fail "Help > Technical Support showed no 'Technical Support' window"
+tech=$(open_support_window "$wid") || fail "Help > Technical Support showed no 'Technical Support' window"
 # Placed by the system, and no manager here to place it: not at 0,0 over the
 # menu bar, but a step in from the main window's corner, inside the screen.
-eval "$(xdotool getwindowgeometry --shell "$tech" | sed 's/^/T/')"
-((TX > 0 && TY > 30 && TX + TWIDTH <= screen_w && TY + THEIGHT <= screen_h)) ||
-  fail "the 'Technical Support' window is ${TWIDTH}x${THEIGHT} at $TX,$TY: over the menu bar or off the screen"
+where=$(placed_clear_of_menu "$tech" $screen_w $screen_h) ||
+  fail "the 'Technical Support' window is $where: over the menu bar or off the screen"
 xdotool windowfocus --sync "$tech" 2>/dev/null || true
 xdotool key Escape
 window_gone '^Technical Support$' 2 || fail "Escape left the 'Technical Support' window up"

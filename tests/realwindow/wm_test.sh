@@ -154,11 +154,7 @@ done
 
 # Help > Technical Support, a window whose place is left to the system: the
 # manager places it, title bar and all on the screen.
-xdotool windowfocus --sync "$wid" 2>/dev/null || true
-xdotool key alt+h
-sleep 0.5
-xdotool key t
-tech=$(window_shown '^Technical Support$' 5) || fail "Help > Technical Support: no window"
+tech=$(open_support_window "$wid") || fail "Help > Technical Support: no window"
 sleep 0.5
 eval "$(xwininfo -id "$tech" | awk -F: '/Absolute upper-left X/ {print "tx=" $2+0} /Absolute upper-left Y/ {print "ty=" $2+0}')"
 read -r tl _ tt _ < <(xprop -id "$tech" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,/ /g')
@@ -178,13 +174,8 @@ QT_QPA_PLATFORM=xcb "$settings" >"$work/settings2.log" 2>&1 &
 app_pid=$!
 wid=$(window_shown '^Setup$' 15) || fail "no 'Setup' window after the manager went; output: $(cat "$work/settings2.log")"
 window_shown '^Instructions for Settings utility$' 5 >/dev/null || fail "no help window after the manager went"
-xdotool windowfocus --sync "$wid" 2>/dev/null || true
-xdotool key alt+h
-sleep 0.5
-xdotool key t
-tech=$(window_shown '^Technical Support$' 5) || fail "after the manager went, Help > Technical Support: no window"
-eval "$(xdotool getwindowgeometry --shell "$tech" | sed 's/^/T/')"
-((TX > 0 && TY > 30 && TX + TWIDTH <= screen_w && TY + THEIGHT <= screen_h)) ||
-  fail "after the manager went, 'Technical Support' is ${TWIDTH}x${THEIGHT} at $TX,$TY: over the menu bar or off the screen"
+tech=$(open_support_window "$wid") || fail "after the manager went, Help > Technical Support: no window"
+where=$(placed_clear_of_menu "$tech" $screen_w $screen_h) ||
+  fail "after the manager went, 'Technical Support' is $where: over the menu bar or off the screen"
 
 echo "PASS ($wm): form's colour before the first paint; restored frame ${fw}x${fh} at $fx,$fy; card at $px,$py; option windows drawn to their bottom; support window placed on the screen, with the manager and after it went"
