@@ -36,15 +36,16 @@ window_gone() {
   done
 }
 
-# Help > Technical Support from the main window given: the support window's
-# id, printed; fails when it does not show within 5 s.
-#   tech=$(open_support_window "$wid")
-open_support_window() {
+# From the main window given, Alt with a menu's key, then an entry's key: the
+# id of the window titled as given that this shows, printed; fails when it
+# does not show within 5 s.
+#   tech=$(open_from_menu_bar "$wid" h t 'Technical Support')
+open_from_menu_bar() {
   xdotool windowfocus --sync "$1" 2>/dev/null || true
-  xdotool key alt+h
+  xdotool key "alt+$2"
   sleep 0.5
-  xdotool key t
-  window_shown '^Technical Support$' 5
+  xdotool key "$3"
+  window_shown "^$4\$" 5
 }
 
 # Where a window is ("WxH at X,Y"), printed; fails unless it lies inside a

@@ -106,7 +106,8 @@ window_gone '^Base Address$' 2 || fail "Escape left the tour's 'Base Address' wi
 echo "the tour opened 'Base Address' pinned; Escape hid it"
 
 # Help > Technical Support shows the support window; Escape hides it.
-tech=$(open_support_window "$wid") || fail "Help > Technical Support showed no 'Technical Support' window"
+tech=$(open_from_menu_bar "$wid" h t 'Technical Support') ||
+  fail "Help > Technical Support showed no 'Technical Support' window"
 # Placed by the system, and no manager here to place it: not at 0,0 over the
 # menu bar, but a step in from the main window's corner, inside the screen.
 where=$(placed_clear_of_menu "$tech" $screen_w $screen_h) ||
@@ -336,13 +337,10 @@ differing() {
   echo "${ae%%.*}"
 }
 open_from_menu() {
-  xdotool windowfocus --sync "$wid" 2>/dev/null || true
-  xdotool key alt+s
-  sleep 0.5
-  xdotool key "$2"
-  wait_window "$1" 1 || fail "Alt+S, $2: no window titled '$1'"
-  eval "$(xdotool getwindowgeometry --shell "$(shown "$1")")"
-  xdotool windowfocus --sync "$(shown "$1")" 2>/dev/null || true
+  local id
+  id=$(open_from_menu_bar "$wid" s "$2" "$1") || fail "Alt+S, $2: no window titled '$1'"
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  xdotool windowfocus --sync "$id" 2>/dev/null || true
 }
 
 # Base address: 2a8 typed and Enter. The box reads 2A8 and the switches on

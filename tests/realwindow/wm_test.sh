@@ -137,11 +137,7 @@ want_x=$((cx + (fw - pic_w) / 2))
 # left black below a client area laid out for a window without a frame.
 for entry in 'b:Base Address' 'i:IRQ Level' 'l:Load'; do
   key=${entry%%:*} title=${entry#*:}
-  xdotool windowfocus --sync "$wid" 2>/dev/null || true
-  xdotool key alt+s
-  sleep 0.5
-  xdotool key "$key"
-  popup=$(window_shown "^$title\$" 5) || fail "Alt+S, $key: no window titled '$title'"
+  popup=$(open_from_menu_bar "$wid" s "$key" "$title") || fail "Alt+S, $key: no window titled '$title'"
   sleep 0.5
   import -display "$DISPLAY" -window "$popup" "$work/popup.png" 2>/dev/null || fail "screenshot of '$title' failed"
   black=$(convert "$work/popup.png" -gravity south -crop 0x8+0+0 +repage -fill white +opaque black \
@@ -154,7 +150,7 @@ done
 
 # Help > Technical Support, a window whose place is left to the system: the
 # manager places it, title bar and all on the screen.
-tech=$(open_support_window "$wid") || fail "Help > Technical Support: no window"
+tech=$(open_from_menu_bar "$wid" h t 'Technical Support') || fail "Help > Technical Support: no window"
 sleep 0.5
 eval "$(xwininfo -id "$tech" | awk -F: '/Absolute upper-left X/ {print "tx=" $2+0} /Absolute upper-left Y/ {print "ty=" $2+0}')"
 read -r tl _ tt _ < <(xprop -id "$tech" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,/ /g')
@@ -174,7 +170,8 @@ QT_QPA_PLATFORM=xcb "$settings" >"$work/settings2.log" 2>&1 &
 app_pid=$!
 wid=$(window_shown '^Setup$' 15) || fail "no 'Setup' window after the manager went; output: $(cat "$work/settings2.log")"
 window_shown '^Instructions for Settings utility$' 5 >/dev/null || fail "no help window after the manager went"
-tech=$(open_support_window "$wid") || fail "after the manager went, Help > Technical Support: no window"
+tech=$(open_from_menu_bar "$wid" h t 'Technical Support') ||
+  fail "after the manager went, Help > Technical Support: no window"
 where=$(placed_clear_of_menu "$tech" $screen_w $screen_h) ||
   fail "after the manager went, 'Technical Support' is $where: over the menu bar or off the screen"
 

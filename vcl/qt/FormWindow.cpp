@@ -185,9 +185,15 @@ TRect FormWindow::ReportedFrame() const {
               frame.bottom() - inner.bottom());
 }
 
-TRect FormWindow::Frame() const {
-  const TRect real = ReportedFrame();
-  return FFramed || real != TRect{} ? real : LearnedFrame(IsTool());
+TRect FormWindow::FrameFrom(const TRect& Reported) const {
+  return FFramed || Reported != TRect{} ? Reported : LearnedFrame(IsTool());
+}
+
+TRect FormWindow::Frame() const { return FrameFrom(ReportedFrame()); }
+
+bool FormWindow::PlacedBySystem() const {
+  const TPosition position = FForm->Position();
+  return position == poDefault || position == poDefaultPosOnly;
 }
 
 QRect FormWindow::OuterGeometry() const {
@@ -224,9 +230,7 @@ void FormWindow::ApplyBounds(bool Insist) {
   // A form whose place is left to the system asks for none until it has one:
   // a place asked for is one a window manager keeps, and the form's 0,0
   // would put the title bar above the screen.
-  const TPosition position = FForm->Position();
-  const bool placeLeft =
-      (position == poDefault || position == poDefaultPosOnly) && (!FDefaultPlaced || (FManagerPlaces && !FFramed));
+  const bool placeLeft = PlacedBySystem() && (!FDefaultPlaced || (FManagerPlaces && !FFramed));
   // Where the window is already, nothing needs saying (showing it again, say).
   if (!Insist && FWindow->testAttribute(Qt::WA_WState_Created) && (placeLeft || FWindow->pos() == pos) &&
       FWindow->size() == size)
@@ -257,7 +261,7 @@ void FormWindow::Sync() {
   const bool exposed = FWindow->windowHandle() && FWindow->windowHandle()->isExposed();
   if (real != TRect{} || exposed) FFramed = true;
   if (real != TRect{}) LearnedFrame(IsTool()) = real;
-  const TRect frame = Frame();
+  const TRect frame = FrameFrom(real);
   const bool newFrame = frame != FKnownFrame;
   FKnownFrame = frame;
   const bool normal = IsNormalState(FWindow->windowState());
@@ -470,12 +474,11 @@ void FormWindow::ActivateIfNoneCame() {
 
 void FormWindow::PlaceByDefault() {
   // A form whose place is left to the system: a window manager places it
-  // (the place it asks for is only a hint), but on a bare X server nothing
+  // (ApplyBounds asks for no place meanwhile), but on a bare X server nothing
   // would, and it would open at 0,0 over the main window's menu bar. There it
   // opens cascaded from the main window's top-left, clear of its title and
   // menu bar and of the help window in its middle, inside the work area.
-  const TPosition position = FForm->Position();
-  if (FDefaultPlaced || (position != poDefault && position != poDefaultPosOnly)) return;
+  if (FDefaultPlaced || !PlacedBySystem()) return;
   FDefaultPlaced = true;
   FManagerPlaces = !OnX11() || XWindowManagerRunning();
   if (FManagerPlaces) return;

@@ -54,6 +54,10 @@ class FormWindow : public WidgetWindow<TFormWindow> {
   // The frame the window system reports for this window; empty while it has
   // reported none.
   TRect ReportedFrame() const;
+  // Frame() for a report already read.
+  TRect FrameFrom(const TRect& Reported) const;
+  // The form leaves its place to the system (a window manager, or the cascade).
+  bool PlacedBySystem() const;
   int MenuHeight() const;
   bool IsTool() const;
   // Puts the frame where the form's outer bounds say, whatever the frame's
