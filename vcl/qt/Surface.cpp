@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "Forms.h"
+#include "qt/HelperThread.h"
 #include "qt/Text.h"
 
 namespace vclqt {
@@ -271,7 +272,7 @@ void PrefaultWindowBuffer(QWidget* Window) {
   static PrefaultWatch watch;
   watch.Watch(Window);
   gPrefault = {bits, bytes, 0};
-  PrefaultThread() = std::thread([] {
+  PrefaultThread() = StartHelperThread([] {
 #ifdef SCHED_IDLE
     // Only on a core with nothing else to do: the program's own thread and
     // the X server, which get the window ready, come first, and the paint

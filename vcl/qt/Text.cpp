@@ -14,6 +14,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include "Graphics.h"
+#include "qt/HelperThread.h"
 
 namespace vclqt {
 
@@ -49,14 +50,14 @@ bool Same(const std::string& A, const char* B) {
 
 void StartFontWarmUp() {
   if (WarmUpThread().joinable()) return;
-  WarmUpThread() = std::thread([] { FcInit(); });
+  WarmUpThread() = StartHelperThread([] { FcInit(); });
 }
 
 void ContinueFontWarmUp() {
   // With the toolkit up, its font database (thread-safe) and our one face
   // outside fontconfig's path are filled in on the same second thread.
   std::thread first = std::move(WarmUpThread());
-  WarmUpThread() = std::thread([first = std::move(first)]() mutable {
+  WarmUpThread() = StartHelperThread([first = std::move(first)]() mutable {
     if (first.joinable()) first.join();
     (void)QFontDatabase::families();
     (void)MsSansSerifFamily();
