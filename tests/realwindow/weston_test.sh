@@ -126,9 +126,11 @@ kill "$app_pid" "$weston_pid" 2>/dev/null
 wait "$app_pid" "$weston_pid" 2>/dev/null
 app_pid='' weston_pid=''
 
-# Round 2: Weston inside Xvfb, input through the X server.
+# Round 2: Weston inside Xvfb, input through the X server. The X screen is
+# a little larger than Weston's output window, so that the pointer can be
+# outside it: see sync_pointer.
 screen_w=1280 screen_h=1024
-start_xvfb "$work" -screen 0 ${screen_w}x${screen_h}x24 || fail "no X server"
+start_xvfb "$work" -screen 0 $((screen_w + 16))x$((screen_h + 16))x24 || fail "no X server"
 socket=settings-test-x11-$$
 weston --backend=x11-backend.so --use-pixman --socket="$socket" --width=$screen_w --height=$screen_h --debug \
   --no-config --idle-time=0 >"$work/weston-x11.log" 2>&1 &
@@ -140,9 +142,20 @@ for _ in $(seq 100); do
 done
 [[ -S $work/$socket ]] || fail "weston (X11) made no socket"
 export WAYLAND_DISPLAY=$socket
-# Weston's output fills the X screen from 0,0: X coordinates are Weston's.
+# Weston's output window lies at the X screen's 0,0: X coordinates are Weston's.
 # Without a window manager the keys go to the X window under the pointer.
 park() { xdotool mousemove $((screen_w - 2)) $((screen_h - 2)); }
+# Weston's X11 backend moves its own pointer by the difference between two
+# X motion events, and takes the X position as its own only when the X
+# pointer enters its window. Its window appears under the pointer, and
+# whether that first entry reaches it depends on timing: without it, Weston's
+# pointer is off from the X pointer by wherever that stood. Leaving the window
+# and coming back puts both at the same place.
+sync_pointer() {
+  xdotool mousemove $((screen_w + 8)) $((screen_h + 8))
+  sleep 0.2
+  park
+}
 # Waits up to 4 s for a window of the program to hold the keyboard (Weston
 # hands it back a while after a window closes).
 wait_focus() {
@@ -162,7 +175,7 @@ alt_key() {
   xdotool keyup "$1" keyup alt
   sleep 0.2
 }
-park
+sync_pointer
 log=$work/settings-x11.log
 QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "$settings" >"$log" 2>&1 &
 app_pid=$!
