@@ -97,6 +97,16 @@ class Blocks {
     return p;
   }
 
+  // The first block, mapped in at once, when there is none yet.
+  void Prepare() {
+    std::lock_guard<std::mutex> hold(FLock);
+    if (!FBlocks.empty()) return;
+    char* base = MapAligned(kHugePage);
+    if (!base) return;
+    MapIn(base, kHugePage);
+    FBlocks.push_back({base, 0, 0});
+  }
+
   void Free(void* P) {
     std::lock_guard<std::mutex> hold(FLock);
     auto* p = static_cast<char*>(P);
@@ -135,6 +145,11 @@ void* AllocatePixelMemory(size_t Bytes) {
   if (!p) throw std::bad_alloc();
   MapIn(p, Bytes);
   return p;
+}
+
+void PreparePixelMemory() {
+  // Without huge pages each buffer is a mapping of its own: nothing to prepare.
+  if (HugePagesOffered()) SharedBlocks().Prepare();
 }
 
 void FreePixelMemory(void* P, size_t Bytes) {

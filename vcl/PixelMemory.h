@@ -8,3 +8,8 @@
 void* AllocatePixelMemory(size_t Bytes);
 // Bytes as given when P was allocated.
 void FreePixelMemory(void* P, size_t Bytes);
+// Makes memory for the first large buffers present now, on the calling
+// thread, so that the ones made later (a picture read at start-up, its
+// backing) find their pages there instead of faulting them in themselves.
+// Safe from any thread; does nothing where it would not help.
+void PreparePixelMemory();

@@ -22,6 +22,7 @@
 #include "Forms.h"
 #include "qt/HelperThread.h"
 #include "qt/Text.h"
+#include "qt/XWindow.h"
 
 namespace vclqt {
 
@@ -42,6 +43,9 @@ struct FrameBuffer {
   uint32_t* Pixels = nullptr;
   int Width = 0, Height = 0;
   int X = 0, Y = 0;  // where the widget's top-left corner lies in it
+  // A window's own buffer that reaches an X server as it is, for a window
+  // of 24 bits a pixel: the server has no use for a fourth byte.
+  bool FourthByteUnused = false;
 };
 
 // Pages of a window's buffer made present on the second thread while the
@@ -194,6 +198,10 @@ std::optional<FrameBuffer> FrameBufferOf(QPainter& Painter) {
   b.Height = image->height();
   b.X = static_cast<int>(t.dx());
   b.Y = static_cast<int>(t.dy());
+  if (image->format() == QImage::Format_RGB32 && OnX11() && Painter.device()->devType() == QInternal::Widget) {
+    QBackingStore* store = static_cast<QWidget*>(Painter.device())->window()->backingStore();
+    b.FourthByteUnused = store && store->paintDevice() == device;
+  }
   // A window's buffer is new memory at its first paint, which then touches
   // every page of it, each a fault of its own: made present in one call, the
   // pages cost a fraction of that (a large share of start-up on virtual
@@ -448,6 +456,7 @@ bool SurfaceWidget::PaintDirect(QPainter& Painter, const QRegion& Region) {
       view.Canvas()->FillRect(clip);
     }
     // Our fourth byte is no alpha; the frame buffer's may be: make it opaque.
+    if (buffer->FourthByteUnused) continue;
     for (int yy = r.top(); yy <= r.bottom(); ++yy) {
       uint32_t* p = pixels + static_cast<size_t>(yy + y) * width + x;
       for (int xx = r.left(); xx <= r.right(); ++xx) p[xx] |= 0xFF000000u;

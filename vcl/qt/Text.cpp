@@ -14,6 +14,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include "Graphics.h"
+#include "PixelMemory.h"
 #include "qt/HelperThread.h"
 
 namespace vclqt {
@@ -50,7 +51,12 @@ bool Same(const std::string& A, const char* B) {
 
 void StartFontWarmUp() {
   if (WarmUpThread().joinable()) return;
-  WarmUpThread() = StartHelperThread([] { FcInit(); });
+  // The thread has time to spare while the toolkit starts: it also makes
+  // present the memory that the first large pictures will be drawn into.
+  WarmUpThread() = StartHelperThread([] {
+    FcInit();
+    PreparePixelMemory();
+  });
 }
 
 void ContinueFontWarmUp() {

@@ -14,8 +14,9 @@ class TFont;
 
 namespace vclqt {
 
-// Loads the font configuration on a second thread / waits for it; every use
-// of fonts waits first, so the toolkit never reads it twice at once.
+// Loads the font configuration on a second thread (which also prepares the
+// first pixel memory) / waits for it; every use of fonts waits first, so the
+// toolkit never reads it twice at once.
 void StartFontWarmUp();
 void ContinueFontWarmUp();  // once the application object exists
 void FinishFontWarmUp();
