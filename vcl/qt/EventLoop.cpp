@@ -1,6 +1,9 @@
 // The Qt application, its event loop, posted calls and timers.
+#include <dlfcn.h>
 #include <QApplication>
+#include <QFile>
 #include <QHash>
+#include <QLibraryInfo>
 #include <QObject>
 #include <QPointer>
 #include <QTimerEvent>
@@ -47,6 +50,24 @@ class TimerHost : public QObject {
 
 QPointer<TimerHost> gTimers;
 
+// Loads the X11 window system's plugin before the font thread starts, where
+// the toolkit is sure to load that one: from the one plugin folder, on an X
+// display and no other. Loading a library maps and protects memory, which,
+// with a second thread of the program running, costs a round of interrupts
+// to that thread's processor each time; the toolkit then finds the plugin
+// loaded. Anything else is left to the toolkit alone.
+void LoadX11PluginEarly() {
+  if (qEnvironmentVariableIsSet("QT_PLUGIN_PATH") || qEnvironmentVariableIsSet("QT_QPA_PLATFORM_PLUGIN_PATH")) return;
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  const bool x11 = platform.isEmpty()
+                       ? qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
+                       : platform == "xcb" || platform.startsWith("xcb:");
+  if (!x11) return;
+  const QString plugin = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/libqxcb.so");
+  // Kept for the program's life, as the toolkit keeps it; a failure is the toolkit's to report.
+  (void)dlopen(QFile::encodeName(plugin).constData(), RTLD_LAZY | RTLD_LOCAL);
+}
+
 }  // namespace
 
 void StartApplication() {
@@ -55,6 +76,7 @@ void StartApplication() {
   static char name[] = "Settings";
   static char* argv[] = {name, nullptr};
   ForgoUnreachableSessionBus();  // first: it sets the environment
+  LoadX11PluginEarly();
   StartFontWarmUp();
   // A window that rides on another and is given its X window (to set its
   // background, say) must not make the other window's children X windows of
