@@ -44,7 +44,7 @@ struct FrameBuffer {
   int Width = 0, Height = 0;
   int X = 0, Y = 0;  // where the widget's top-left corner lies in it
   // A window's own buffer that reaches an X server as it is, for a window
-  // of 24 bits a pixel: the server has no use for a fourth byte.
+  // without alpha (24 bits a pixel): the server has no use for a fourth byte.
   bool FourthByteUnused = false;
 };
 
@@ -198,9 +198,12 @@ std::optional<FrameBuffer> FrameBufferOf(QPainter& Painter) {
   b.Height = image->height();
   b.X = static_cast<int>(t.dx());
   b.Y = static_cast<int>(t.dy());
-  if (image->format() == QImage::Format_RGB32 && OnX11() && Painter.device()->devType() == QInternal::Widget) {
-    QBackingStore* store = static_cast<QWidget*>(Painter.device())->window()->backingStore();
-    b.FourthByteUnused = store && store->paintDevice() == device;
+  if (OnX11() && Painter.device()->devType() == QInternal::Widget) {
+    // Qt keeps such a buffer in a format with alpha whose bytes are the same.
+    const QWidget* window = static_cast<QWidget*>(Painter.device())->window();
+    QBackingStore* store = window->backingStore();
+    b.FourthByteUnused = store && store->paintDevice() == device && window->windowHandle() &&
+                         !window->windowHandle()->format().hasAlpha();
   }
   // A window's buffer is new memory at its first paint, which then touches
   // every page of it, each a fault of its own: made present in one call, the
