@@ -447,6 +447,7 @@ void FormWindow::Show() {
   // Shown before, the window keeps its backings: the pictures of the first
   // frame would only cost a second drawing of what the next paint copies.
   if (!FClient->Painted()) PrepareFirstFrame();
+  SkipOwnStateNotice(FWindow);
   if (maximised)
     FWindow->showMaximized();
   else if (FForm->WindowState() == wsMinimized)

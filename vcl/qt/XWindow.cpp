@@ -1,6 +1,8 @@
 #include "qt/XWindow.h"
 
 #include <QtGui/qguiapplication_platform.h>
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPoint>
@@ -105,6 +107,61 @@ uint32_t PixelOf(const xcb_visualtype_t& V, uint32_t Rgb) {
          Channel(Rgb & 0xFF, V.blue_mask);
 }
 
+// Drops, for each window shown by SkipOwnStateNotice, the first notice of a
+// new _NET_WM_STATE that comes before the window's mapping: the one of Qt's
+// own writing. After the mapping a window manager may change the state, and
+// every notice goes to Qt.
+class StateNotices : public QAbstractNativeEventFilter {
+ public:
+  explicit StateNotices(xcb_connection_t* C) : FConnection(C) {
+    static const char kState[] = "_NET_WM_STATE";
+    FAtomRequest = xcb_intern_atom(C, 0, sizeof kState - 1, kState).sequence;
+    xcb_flush(C);
+  }
+  void Expect(QWidget* Window) {
+    FExpected.erase(std::remove_if(FExpected.begin(), FExpected.end(),
+                                   [&](const QPointer<QWidget>& W) { return !W || W == Window; }),
+                    FExpected.end());
+    FExpected.push_back(Window);
+  }
+  bool nativeEventFilter(const QByteArray& Type, void* Message, qintptr*) override {
+    if (FExpected.empty() || Type != "xcb_generic_event_t") return false;
+    const auto* e = static_cast<const xcb_generic_event_t*>(Message);
+    const uint8_t type = e->response_type & 0x7F;
+    if (type == XCB_MAP_NOTIFY) {
+      Forget(reinterpret_cast<const xcb_map_notify_event_t*>(e)->window);
+      return false;
+    }
+    if (type != XCB_PROPERTY_NOTIFY) return false;
+    const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+    if (p->state != XCB_PROPERTY_NEW_VALUE || p->atom != StateAtom()) return false;
+    return Forget(p->window);
+  }
+
+ private:
+  xcb_atom_t StateAtom() {
+    if (FAtomRequest) {
+      auto* r = xcb_intern_atom_reply(FConnection, xcb_intern_atom_cookie_t{std::exchange(FAtomRequest, 0u)}, nullptr);
+      FAtom = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+      free(r);
+    }
+    return FAtom;
+  }
+  // True when W was expected.
+  bool Forget(xcb_window_t W) {
+    const auto it = std::find_if(FExpected.begin(), FExpected.end(),
+                                 [W](const QPointer<QWidget>& Window) { return Window && NativeWindow(Window) == W; });
+    if (it == FExpected.end()) return false;
+    FExpected.erase(it);
+    return true;
+  }
+
+  xcb_connection_t* FConnection;
+  unsigned FAtomRequest = 0;
+  xcb_atom_t FAtom = xcb_atom_t{XCB_ATOM_NONE};
+  std::vector<QPointer<QWidget>> FExpected;
+};
+
 void SetBackgroundPixel(xcb_connection_t* C, xcb_window_t W, const xcb_visualtype_t& V, uint32_t Rgb) {
   const uint32_t pixel = PixelOf(V, Rgb);
   xcb_change_window_attributes(C, W, XCB_CW_BACK_PIXEL, &pixel);
@@ -184,6 +241,19 @@ void SetXBackgroundColor(QWidget* Window, uint32_t Rgb) {
   if (!w) return;
   uint8_t depth = 0;
   if (const xcb_visualtype_t* v = TrueColorVisual(c, w, depth)) SetBackgroundPixel(c, w, *v, Rgb);
+}
+
+void SkipOwnStateNotice(QWidget* Window) {
+  xcb_connection_t* c = Connection();
+  if (!c || !Window || Window->isVisible()) return;
+  // One filter for the application, gone before the application is.
+  static StateNotices* notices = nullptr;
+  if (!notices) {
+    notices = new StateNotices(c);
+    qApp->installNativeEventFilter(notices);
+    qAddPostRoutine([] { delete std::exchange(notices, nullptr); });
+  }
+  notices->Expect(Window);
 }
 
 bool XFirstFrame::Add(const QPoint& At, const QImage& Picture) {
