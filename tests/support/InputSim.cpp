@@ -237,6 +237,19 @@ void Choose(TMenuItem* Item) {
   Process();
 }
 
+TMenuShown MenuShown(const TMenuItem* Item) {
+  TMenuShown seen;
+  const QAction* a = vclqt::MenuAction(Item);
+  if (!a) return seen;
+  seen.Shown = true;
+  seen.Checked = a->isChecked();
+  if (const QMenu* m = a->menu()) {
+    seen.DropDown = true;
+    for (const QAction* entry : m->actions()) seen.Entries.push_back(entry->text().toStdString());
+  }
+  return seen;
+}
+
 void CloseBox(TWinControl* Form) {
   vclqt::OuterWidget(Form)->close();
   Process();

@@ -47,6 +47,15 @@ void AnswerNextMessageBox(TBoxSeen& Seen);
 void KeyEscape(TWinControl* Window);
 // Chooses a menu entry as the menu bar would.
 void Choose(TMenuItem* Item);
+// How the menu bar shows an item: whether at all, whether checked, and the
+// texts of the entries of its drop-down (none when it is a plain entry).
+struct TMenuShown {
+  bool Shown = false;
+  bool Checked = false;
+  bool DropDown = false;
+  std::vector<std::string> Entries;
+};
+TMenuShown MenuShown(const TMenuItem* Item);
 // Closes a form through its window's close box.
 void CloseBox(TWinControl* Form);
 // The control's window still has its widget, and that widget lies in its

@@ -60,6 +60,45 @@ TEST(Menus, InsertAtAnIndexAndLeaveTheParentWhenDestroyed) {
   delete form;
 }
 
+TEST(Menus, EntriesThatComeAndGoInADropDownShowInItAsTheyStand) {
+  auto* form = new TForm(Application);
+  auto* menu = new TMainMenu(form);
+  TMenuItem* file = Item(form, menu->Items(), "&File");
+  Item(form, file, "E&xit");
+  TMenuItem* settings = Item(form, menu->Items(), "&Settings");
+  TMenuItem* base = Item(form, settings, "&Base Address");
+  form->SetMenu(menu);
+  form->Show();
+  sim::Process();
+  TMenuItem* load = Item(form, settings, "&Load");
+  auto* irq = new TMenuItem(form);
+  irq->SetCaption("&IRQ Level");
+  settings->Insert(1, irq);
+  EXPECT_EQ(sim::MenuShown(settings).Entries, (std::vector<std::string>{"&Base Address", "&IRQ Level", "&Load"}));
+  EXPECT_EQ(sim::MenuShown(file).Entries, std::vector<std::string>{"E&xit"});
+  int clicks = 0;
+  irq->SetOnClick(TNotifyEvent(irq, [&](TObject*) { ++clicks; }));
+  sim::Choose(irq);
+  EXPECT_EQ(clicks, 1);
+  // An entry taken out, then changed, shows nowhere; the others still follow their items.
+  settings->Remove(base);
+  base->SetCaption("&Gone");
+  load->SetChecked(true);
+  EXPECT_EQ(sim::MenuShown(settings).Entries, (std::vector<std::string>{"&IRQ Level", "&Load"}));
+  EXPECT_FALSE(sim::MenuShown(base).Shown);
+  EXPECT_TRUE(sim::MenuShown(load).Checked);
+  // With its last entry gone, the drop-down is a plain entry, as the bar shows an item without any.
+  settings->Remove(irq);
+  settings->Remove(load);
+  EXPECT_TRUE(sim::MenuShown(settings).Shown);
+  EXPECT_FALSE(sim::MenuShown(settings).DropDown);
+  sim::Process();
+  delete base;
+  delete irq;
+  delete load;
+  delete form;
+}
+
 TEST(Guard, APaintThatThrowsIsReportedOnceUntilTheControlChanges) {
   struct TBadPaint : public TGraphicControl {
     using TGraphicControl::TGraphicControl;

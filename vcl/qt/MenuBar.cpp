@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
+#include <functional>
 
 #include "Forms.h"
 
@@ -29,10 +31,17 @@ void MenuBar::Detach() {
 
 void MenuBar::Changed(TMenuItem* Item, bool Structure) {
   if (!FMenu) return;
-  if (Structure || !FActions.contains(Item))
-    Rebuild();
-  else
+  QAction* shown = FActions.value(Item, nullptr);
+  if (!Structure && shown) {
     Update(Item);
+    return;
+  }
+  // Items came or went under a drop-down that stays one: only that one is
+  // filled anew (the start adds the option entries one by one).
+  if (Structure && shown && shown->menu() && Item->Count() > 0)
+    Refill(shown->menu(), Item);
+  else
+    Rebuild();
 }
 
 QMenu* MenuBar::NewMenu(const std::string& Caption, QWidget* Parent) {
@@ -41,17 +50,21 @@ QMenu* MenuBar::NewMenu(const std::string& Caption, QWidget* Parent) {
   return menu;
 }
 
-void MenuBar::Rebuild() {
-  if (!FBar || !FMenu) return;
+void MenuBar::TakeAway(QWidget* Holder) {
   // The menu that is open may be the one whose click led here: delete later.
-  for (QAction* a : FBar->actions()) {
-    FBar->removeAction(a);
+  for (QAction* a : Holder->actions()) {
+    Holder->removeAction(a);
     if (a->menu()) FOld.append(a->menu());
     FOld.append(a);
   }
   for (auto& old : FOld)
     if (old) old->deleteLater();
   FOld.clear();
+}
+
+void MenuBar::Rebuild() {
+  if (!FBar || !FMenu) return;
+  TakeAway(FBar);
   FActions.clear();
   TMenuItem* root = FMenu->Items();
   for (int i = 0; i < root->Count(); ++i) {
@@ -67,6 +80,21 @@ void MenuBar::Rebuild() {
       FBar->addAction(MakeAction(item, FBar));
     }
   }
+}
+
+void MenuBar::Refill(QMenu* Menu, TMenuItem* Item) {
+  // The actions that go, those of the drop-downs inside included, no longer show an item.
+  QSet<const QAction*> gone;
+  std::function<void(const QMenu*)> collect = [&](const QMenu* M) {
+    for (const QAction* a : M->actions()) {
+      gone.insert(a);
+      if (a->menu()) collect(a->menu());
+    }
+  };
+  collect(Menu);
+  FActions.removeIf([&](const auto& Entry) { return gone.contains(Entry.value()); });
+  TakeAway(Menu);
+  Fill(Menu, Item);
 }
 
 void MenuBar::Fill(QMenu* Menu, TMenuItem* Item) {

@@ -29,6 +29,10 @@ class MenuBar : public TMenuBarWindow {
 
  private:
   void Rebuild();
+  // Shows the items under Item in its drop-down Menu anew.
+  void Refill(QMenu* Menu, TMenuItem* Item);
+  // Takes every action away from the bar or a drop-down, deleted later.
+  void TakeAway(QWidget* Holder);
   void Fill(QMenu* Menu, TMenuItem* Item);
   QMenu* NewMenu(const std::string& Caption, QWidget* Parent);
   QAction* MakeAction(TMenuItem* Item, QObject* Parent);
