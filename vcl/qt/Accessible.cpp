@@ -254,6 +254,10 @@ void InstallAccessibility() {
   QAccessible::installFactory(MakeSurfaceFace);
 }
 
+void StartAccessibilityBridge() {
+  if (QCoreApplication::instance()) (void)QAccessible::isActive();
+}
+
 void AccessibleChanged(TControl* Control, TAccessibleChange What) {
   if (What == acDestroyed) {
     Forget(Control);
@@ -264,8 +268,9 @@ void AccessibleChanged(TControl* Control, TAccessibleChange What) {
   if (What == acParent) {
     // A window-less control came into a surface's list: tell a listening
     // client, which then reads the parent's children again.
-    if (windowed || Control->AccessibleRole() == arNone || !QAccessible::isActive()) return;
-    if (!ClientOf(Control->Parent())) return;
+    // Asked only where there is something to tell: the first question starts the bridge.
+    if (windowed || Control->AccessibleRole() == arNone || !ClientOf(Control->Parent()) || !QAccessible::isActive())
+      return;
     QAccessibleEvent e(FaceOf(Control, true), QAccessible::ObjectCreated);
     QAccessible::updateAccessibility(&e);
     return;
@@ -274,9 +279,9 @@ void AccessibleChanged(TControl* Control, TAccessibleChange What) {
   QAccessibleInterface* face = nullptr;
   QAccessible::State* reported = nullptr;
   if (windowed) {
-    if (!QAccessible::isActive() || windowed->AccessibleRole() == arNone) return;
     QWidget* w = ClientOf(windowed);
-    face = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
+    if (!w || windowed->AccessibleRole() == arNone || !QAccessible::isActive()) return;
+    face = QAccessible::queryAccessibleInterface(w);
   } else if (auto it = Faces().find(Control); it != Faces().end()) {
     face = FaceOf(Control, false);
     if (face) reported = &Faces()[Control].Reported;

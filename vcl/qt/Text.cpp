@@ -15,6 +15,7 @@
 
 #include "Graphics.h"
 #include "PixelMemory.h"
+#include "qt/Accessible.h"
 #include "qt/HelperThread.h"
 
 namespace vclqt {
@@ -74,8 +75,20 @@ void FinishFontWarmUp() {
   if (WarmUpThread().joinable()) WarmUpThread().join();
 }
 
+namespace {
+
+// Before the first use of fonts: the thread may still be busy, and the main
+// thread does a piece of start-up of its own meanwhile.
+void AwaitFonts() {
+  if (!WarmUpThread().joinable()) return;
+  StartAccessibilityBridge();
+  WarmUpThread().join();
+}
+
+}  // namespace
+
 QString MapFontFamily(const std::string& Name) {
-  FinishFontWarmUp();
+  AwaitFonts();
   if (Same(Name, "MS Sans Serif")) {
     const QString& f = MsSansSerifFamily();
     return f.isEmpty() ? QStringLiteral("Liberation Sans") : f;
@@ -86,7 +99,7 @@ QString MapFontFamily(const std::string& Name) {
 }
 
 QFont ToQFont(const TFont& Font) {
-  FinishFontWarmUp();
+  AwaitFonts();
   QFont f;
   const int h = Font.Height();
   QString family = MapFontFamily(Font.Name());
