@@ -447,10 +447,11 @@ void FormWindow::Show() {
   // Shown before, the window keeps its backings: the pictures of the first
   // frame would only cost a second drawing of what the next paint copies.
   if (!FClient->Painted()) PrepareFirstFrame();
-  SkipOwnStateNotice(FWindow);
+  const bool minimised = FForm->WindowState() == wsMinimized;
+  SkipOwnStateNotice(FWindow, maximised ? Qt::WindowMaximized : minimised ? Qt::WindowMinimized : Qt::WindowNoState);
   if (maximised)
     FWindow->showMaximized();
-  else if (FForm->WindowState() == wsMinimized)
+  else if (minimised)
     FWindow->showMinimized();
   else
     FWindow->show();

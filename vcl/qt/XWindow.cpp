@@ -243,9 +243,15 @@ void SetXBackgroundColor(QWidget* Window, uint32_t Rgb) {
   if (const xcb_visualtype_t* v = TrueColorVisual(c, w, depth)) SetBackgroundPixel(c, w, *v, Rgb);
 }
 
-void SkipOwnStateNotice(QWidget* Window) {
+void SkipOwnStateNotice(QWidget* Window, Qt::WindowStates States) {
   xcb_connection_t* c = Connection();
   if (!c || !Window || Window->isVisible()) return;
+  // The states Qt writes as it maps a window; with none it writes nothing, and
+  // the first notice would be a window manager's.
+  const bool written = (Window->windowFlags() & (Qt::WindowStaysOnTopHint | Qt::WindowStaysOnBottomHint)) ||
+                       (States & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) ||
+                       Window->windowModality() != Qt::NonModal;
+  if (!written) return;
   // One filter for the application, gone before the application is.
   static StateNotices* notices = nullptr;
   if (!notices) {

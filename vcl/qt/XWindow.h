@@ -31,12 +31,13 @@ void AskXVisual(QWidget* Window);
 void ForgetXWindow(QWidget* Window);
 // A plain colour, 0xRRGGBB.
 void SetXBackgroundColor(QWidget* Window, uint32_t Rgb);
-// Says that Qt is about to map Window, hidden until now. Qt then writes the
-// window's state for a window manager (stay on top, maximised) and, told by
-// the server of its own change, reads it back at once: a round trip between
-// the mapping and the window's first paint. The notice of that one change is
-// not passed on to Qt, which learns nothing from it.
-void SkipOwnStateNotice(QWidget* Window);
+// Says that Qt is about to map Window, hidden until now, in state States.
+// Qt then writes the window's state for a window manager (stay on top,
+// maximised) and, told by the server of its own change, reads it back at
+// once: a round trip between the mapping and the window's first paint. The
+// notice of that one change is not passed on to Qt, which learns nothing
+// from it. A window whose state Qt leaves empty gets no such notice.
+void SkipOwnStateNotice(QWidget* Window, Qt::WindowStates States);
 
 // Pictures that a window shows from the moment the X server maps it, before
 // the program has painted: small X windows of our own inside it, each with a
