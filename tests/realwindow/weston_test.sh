@@ -51,6 +51,11 @@ done
 [[ -S $work/$socket ]] || fail "weston made no socket"
 export WAYLAND_DISPLAY=$socket
 unset DISPLAY
+# Under AddressSanitizer: Qt's Wayland platform starts Mesa's EGL, whose
+# driver keeps a few allocations for the process's life and is unloaded as
+# the program ends; only the slow unwinder then still finds the frames of
+# libEGL_mesa that the leak suppressions name (tests/lsan.supp).
+[[ -n ${ASAN_OPTIONS+set} ]] && export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0
 
 log=$work/settings.log
 QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "$settings" >"$log" 2>&1 &
