@@ -11,7 +11,14 @@
 
 namespace vclqt {
 
-QFont MenuFont() { return QApplication::font("QMenu"); }
+QFont MenuFont() {
+  QFont f = QApplication::font("QMenu");
+  // The menus show the program's own captions, which the desktop's menu face
+  // covers: without a list of fallback faces, which costs the face's first
+  // use a search through every installed font.
+  f.setStyleStrategy(QFont::StyleStrategy(f.styleStrategy() | QFont::NoFontMerging));
+  return f;
+}
 
 MenuBar::MenuBar(TMainMenu* Menu, QMenuBar* Bar) : FMenu(Menu), FBar(Bar) {
   // The bar would inherit the form's font while the drop-downs, windows of
