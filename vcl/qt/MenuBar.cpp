@@ -8,11 +8,12 @@
 #include <functional>
 
 #include "Forms.h"
+#include "qt/Text.h"
 
 namespace vclqt {
 
 QFont MenuFont() {
-  QFont f = QApplication::font("QMenu");
+  QFont f = WithInstalledFamily(QApplication::font("QMenu"));
   // The menus show the program's own captions, which the desktop's menu face
   // covers: without a list of fallback faces, which costs the face's first
   // use a search through every installed font.

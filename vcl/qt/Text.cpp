@@ -44,6 +44,34 @@ const QString& MsSansSerifFamily() {
   return family;
 }
 
+// The family fontconfig shows for Name, a face's or an alias's such as
+// "Sans Serif": the family of its best match, empty when none.
+QString FontconfigFamily(const QString& Name) {
+  FcPattern* pattern = FcPatternCreate();
+  if (!pattern) return {};
+  const QByteArray utf8 = Name.toUtf8();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(utf8.constData()));
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  QString family;
+  FcChar8* value = nullptr;
+  if (match && FcPatternGetString(match, FC_FAMILY, 0, &value) == FcResultMatch && value)
+    family = QString::fromUtf8(reinterpret_cast<const char*>(value));
+  if (match) FcPatternDestroy(match);
+  FcPatternDestroy(pattern);
+  return family;
+}
+
+// The name Qt's desktop themes give the desktop's face when they know no
+// other, and the family it stands for, found on the font thread.
+const char* const kGenericSans = "Sans Serif";
+QString& GenericSansFamily() {
+  static QString family;
+  return family;
+}
+
 bool Same(const std::string& A, const char* B) {
   return QString::fromStdString(A).compare(QLatin1String(B), Qt::CaseInsensitive) == 0;
 }
@@ -56,6 +84,7 @@ void StartFontWarmUp() {
   // present the memory that the first large pictures will be drawn into.
   WarmUpThread() = StartHelperThread([] {
     FcInit();
+    GenericSansFamily() = FontconfigFamily(QString::fromLatin1(kGenericSans));
     PreparePixelMemory();
   });
 }
@@ -86,6 +115,25 @@ void AwaitFonts() {
 }
 
 }  // namespace
+
+QFont WithInstalledFamily(QFont Font) {
+  AwaitFonts();
+  const QString name = Font.family();
+  QString family;
+  if (name == QLatin1String(kGenericSans) && !GenericSansFamily().isEmpty()) {
+    family = GenericSansFamily();
+  } else if (!QFontDatabase::hasFamily(name)) {
+    // A handful of names at most: the last answer stands.
+    static QString asked, answer;
+    if (name != asked) {
+      asked = name;
+      answer = FontconfigFamily(name);
+    }
+    family = answer;
+  }
+  if (!family.isEmpty()) Font.setFamilies({family});
+  return Font;
+}
 
 QString MapFontFamily(const std::string& Name) {
   AwaitFonts();

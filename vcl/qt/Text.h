@@ -24,6 +24,11 @@ void FinishFontWarmUp();
 // The family that stands in for a face name.
 QString MapFontFamily(const std::string& Name);
 
+// Font as it is, or with the family that its name stands for where it names
+// no installed family (an alias such as "Sans Serif"): Qt would find that one
+// only through a search of every installed font, at the face's first use.
+QFont WithInstalledFamily(QFont Font);
+
 // The Qt font for a TFont (family, pixel size, style); no colour.
 QFont ToQFont(const TFont& Font);
 
