@@ -344,4 +344,6 @@ std::string DropDownFont(TMenuItem* Item) {
   return a && a->menu() ? Describe(a->menu()->font()) : "no drop-down";
 }
 
+std::string DesktopMenuFont() { return Describe(QApplication::font("QMenu")); }
+
 }  // namespace sim

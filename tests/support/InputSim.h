@@ -77,5 +77,7 @@ TColor ShownColorAt(TWinControl* Window, int X, int Y);
 // The face and pixel size that the menu bar of Form / the drop-down of Item is drawn in.
 std::string MenuBarFont(TWinControl* Form);
 std::string DropDownFont(TMenuItem* Item);
+// The face and size that the desktop's menu font stands for.
+std::string DesktopMenuFont();
 
 }  // namespace sim

@@ -150,5 +150,6 @@ TEST(Menus, BarAndDropDownsShareOneFaceWhateverTheFormsFont) {
   const std::string bar = sim::MenuBarFont(form);
   EXPECT_EQ(bar, sim::DropDownFont(file));
   EXPECT_EQ(bar.find("Sans Serif 11px"), std::string::npos) << bar;  // not the form's bitmap face
+  EXPECT_EQ(bar, sim::DesktopMenuFont());                            // the very face the desktop names
   delete form;
 }
