@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cwchar>
 #include <limits>
 
 #include "PixelMemory.h"
@@ -11,6 +12,14 @@
 // ---------------------------------------------------------------- colours
 
 namespace {
+
+// Pixel runs are most of what a paint writes (a form's face alone is several
+// megabytes); the C library's wide fill is vectorised where a plain loop at
+// this build's optimisation level is not. wchar_t is 32 bits on this platform.
+static_assert(sizeof(wchar_t) == sizeof(uint32_t), "pixel runs are filled as wide characters");
+inline void FillRun(uint32_t* From, uint32_t* To, uint32_t Pixel) {
+  if (To > From) wmemset(reinterpret_cast<wchar_t*>(From), static_cast<wchar_t>(Pixel), static_cast<size_t>(To - From));
+}
 
 // The classic values of the system colours ($00BBGGRR), fixed so that every
 // picture comes out the same whatever the desktop theme.
@@ -265,7 +274,8 @@ void TBitmap::SetSize(int W, int H) {
   if (dw > kMaxBitmapPixels || dh > kMaxBitmapPixels || dw * dh > kMaxBitmapPixels)
     throw EOutOfResources("Out of system resources");
   const int DW = static_cast<int>(dw), DH = static_cast<int>(dh);
-  TPixelVector pixels(static_cast<size_t>(DW) * DH, kWhitePixel);
+  TPixelVector pixels(static_cast<size_t>(DW) * DH);
+  FillRun(pixels.data(), pixels.data() + pixels.size(), kWhitePixel);
   int cw = std::min(DW, FWidth), ch = std::min(DH, FHeight);
   for (int y = 0; cw > 0 && y < ch; ++y)
     std::memcpy(&pixels[static_cast<size_t>(y) * DW], &FData[static_cast<size_t>(y) * FWidth], cw * sizeof(uint32_t));
@@ -672,7 +682,7 @@ void TCanvas::FillDeviceRect(const TRect& R, uint32_t Pixel, const TRect& Clip) 
   const int w = FTarget->FWidth;
   for (int y = r.Top; y < r.Bottom; ++y) {
     uint32_t* row = &FTarget->FData[static_cast<size_t>(y) * w];
-    std::fill(row + r.Left, row + r.Right, Pixel);
+    FillRun(row + r.Left, row + r.Right, Pixel);
   }
 }
 
@@ -703,7 +713,7 @@ void TCanvas::BrushSpan(int Y, int X0, int X1, const TRect& Clip) {
   const uint32_t px = ColorToPixel(FBrush.Color());
   uint32_t* row = &FTarget->FData[static_cast<size_t>(Y) * FTarget->FWidth];
   if (s == bsSolid) {
-    std::fill(row + X0, row + X1 + 1, px);
+    FillRun(row + X0, row + X1 + 1, px);
     return;
   }
   // Hatches are drawn transparently: only the lines are painted. On a dense
@@ -842,7 +852,7 @@ void TCanvas::DrawShape(int L, int T, int W, int H, int CornerW, int CornerH, bo
     auto penRun = [&](int a, int b) {
       a = std::max(a + L, clip.Left);
       b = std::min(b + L, clip.Right - 1);
-      if (a <= b) std::fill(row + a, row + b + 1, penPx);
+      if (a <= b) FillRun(row + a, row + b + 1, penPx);
     };
     penRun(o.L, in.L - 1);
     penRun(in.R + 1, o.R);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Classes.h"
@@ -182,6 +183,16 @@ struct TPixelAllocator {
   template <class U>
   TPixelAllocator(const TPixelAllocator<U>&) {}
   T* allocate(size_t N) { return static_cast<T*>(AllocatePixels(N * sizeof(T))); }
+  // Every owner writes its pixels before it reads them: a new block is not
+  // cleared first, which for a form's face would be megabytes written twice.
+  template <class U>
+  void construct(U* P) noexcept {
+    ::new (static_cast<void*>(P)) U;
+  }
+  template <class U, class... A>
+  void construct(U* P, A&&... Args) {
+    ::new (static_cast<void*>(P)) U(std::forward<A>(Args)...);
+  }
   void deallocate(T* P, size_t N) { FreePixels(P, N * sizeof(T)); }
   template <class U>
   bool operator==(const TPixelAllocator<U>&) const {
