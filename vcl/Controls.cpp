@@ -73,6 +73,7 @@ TPoint gPointerClient{};
 // Wayland sends the leave and the enter together, so this is only a margin.
 constexpr uint32_t kLeaveWaitMs = 250;
 uintptr_t gLeaveTimer = 0;
+uint64_t gPointerNews = 0;
 
 void EndLeaveWait() {
   if (!gLeaveTimer) return;
@@ -113,7 +114,10 @@ bool TrackedPointer(TCustomForm*& Form, TPoint& Screen) {
   return true;
 }
 
+uint64_t PointerNews() { return gPointerNews; }
+
 void PointerMovedTo(TControl* Control) {
+  ++gPointerNews;
   EndLeaveWait();
   if (!Control) {
     gPointerWindow = nullptr;

@@ -393,6 +393,10 @@ TCustomForm* GetParentForm(const TControl* Control);
 // ones included, or null when it left every window of the program. The old
 // control hears CM_MOUSELEAVE, the new one CM_MOUSEENTER.
 void PointerMovedTo(TControl* Control);
+// Counts the calls above: a window system that defers working out where the
+// pointer went (in the hope that the next enter tells it) sees whether any
+// news came in the meantime.
+uint64_t PointerNews();
 // For a window system that cannot say where the pointer is (Wayland, where a
 // window does not know its place on the screen): the pointer is over Window
 // at a point of its client area...

@@ -166,6 +166,8 @@ class TWindowSystem {
   // The pointer in screen coordinates; false where the system cannot say
   // (on Wayland a window knows only pointer positions inside itself).
   virtual bool PointerPos(TPoint& P) const = 0;
+  // Whether PointerPos can say, known without asking where the pointer is.
+  virtual bool PointerPlaceable() const = 0;
 
   // A modal message box; Flags and the result as for Application->MessageBox.
   virtual int MessageBox(const std::string& Text, const std::string& Caption, uint32_t Flags) = 0;

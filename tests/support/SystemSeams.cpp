@@ -34,6 +34,7 @@ class TSeamedSystem : public TWindowSystem {
   }
   TRect WorkArea() const override { return FReal->WorkArea(); }
   bool PointerPos(TPoint& P) const override { return !FUnplacedPointer && FReal->PointerPos(P); }
+  bool PointerPlaceable() const override { return !FUnplacedPointer && FReal->PointerPlaceable(); }
   int MessageBox(const std::string& Text, const std::string& Caption, uint32_t Flags) override {
     return FReal->MessageBox(Text, Caption, Flags);
   }

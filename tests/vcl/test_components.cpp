@@ -313,6 +313,31 @@ TEST(Pointer, EnterAndLeaveFollowTheWindowlessControlUnderThePointer) {
   delete form;
 }
 
+// Where the system can say where the pointer is, the enter that comes with a
+// leave between two of the program's windows tells where the pointer went;
+// with no enter (it left every window) the leave is worked out a moment later.
+TEST(Pointer, BetweenWindowsTheEnterTellsAndOffEveryWindowTheLeaveComes) {
+  auto* first = new TForm(Application);
+  first->SetBounds(20, 20, 150, 100);
+  auto* second = new TForm(Application);
+  second->SetBounds(220, 20, 150, 100);
+  auto* a = PlaceProbe(first, "A", 10, 10);
+  auto* b = PlaceProbe(second, "B", 10, 10);
+  first->Show();
+  second->Show();
+  sim::Process();
+  sim::MoveTo(first, 15, 15);
+  sim::MoveTo(second, 15, 15);
+  EXPECT_EQ(a->Log, (std::vector<std::string>{"enter A", "leave A"}));
+  EXPECT_EQ(b->Log, (std::vector<std::string>{"enter B"}));
+  sim::MoveTo(second, 400, 300);  // below and right of both windows
+  EXPECT_EQ(b->Log, (std::vector<std::string>{"enter B", "leave B"}));
+  EXPECT_EQ(a->Log, (std::vector<std::string>{"enter A", "leave A"}));
+  sim::PointerToStart();
+  delete first;
+  delete second;
+}
+
 // Where the system cannot say where the pointer is (Wayland), the layer
 // places it from the window that last had it, and a leave between windows
 // waits for the next enter. The second form's bounds cover the point the

@@ -45,9 +45,12 @@ class QtWindowSystem : public TWindowSystem {
     QScreen* s = Started() ? QGuiApplication::primaryScreen() : nullptr;
     return s ? ToRect(s->availableGeometry()) : Rect(0, 0, 1024, 768);
   }
-  bool PointerPos(TPoint& P) const override {
+  bool PointerPlaceable() const override {
     // Qt's Wayland cursor position is relative to whichever surface has the pointer.
-    if (!Started() || QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return false;
+    return Started() && !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+  }
+  bool PointerPos(TPoint& P) const override {
+    if (!PointerPlaceable()) return false;
     const QPoint p = QCursor::pos();
     P = {p.x(), p.y()};
     return true;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Forms.h"
+#include "qt/QtParts.h"
 #include "qt/Text.h"
 
 namespace vclqt {
@@ -69,18 +70,30 @@ TControl* ControlAtScreen(const QPoint& Global) {
 }
 
 bool PointerPlaced() {
-  TPoint p{};
   TWindowSystem* system = CurrentWindowSystem();
-  return system && system->PointerPos(p);
+  return system && system->PointerPlaceable();
 }
 
 void PointerLeftWidget() {
-  TPoint p{};
-  TWindowSystem* system = CurrentWindowSystem();
-  if (system && system->PointerPos(p))
-    PointerMovedTo(ControlAtScreen(QPoint(p.X, p.Y)));
-  else
+  if (!PointerPlaced()) {
     PointerLeftWindow();
+    return;
+  }
+  // Where the pointer went into another of the program's windows (a popup
+  // that maps under it), that window's enter comes in the same batch of
+  // events as this leave and tells where it is. Asking the X server costs two
+  // round trips, so it waits for the next turn of the loop and is skipped
+  // when the enter, or any other news of the pointer, came first.
+  const uint64_t news = PointerNews();
+  PostCall([news] {
+    if (PointerNews() != news) return;
+    TPoint p{};
+    TWindowSystem* system = CurrentWindowSystem();
+    if (system && system->PointerPos(p))
+      PointerMovedTo(ControlAtScreen(QPoint(p.X, p.Y)));
+    else
+      PointerLeftWindow();
+  });
 }
 
 bool KeyToChar(const QKeyEvent* E, char& Key) {

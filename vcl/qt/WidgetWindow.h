@@ -87,8 +87,9 @@ bool FilterKeyPress(TWinControl* Control, QWidget* W, QKeyEvent* E);
 // window-less child there.
 TControl* ControlAtScreen(const QPoint& Global);
 // The pointer left one of the program's widgets. Where the window system can
-// say where the pointer is, the control there takes it now; where it cannot
-// (Wayland), the next enter tells (PointerLeftWindow).
+// say where the pointer is, the control there takes it at the next turn of
+// the loop unless an enter told first; where it cannot (Wayland), the next
+// enter tells (PointerLeftWindow).
 void PointerLeftWidget();
 // Whether the window system can say where the pointer is on the screen.
 bool PointerPlaced();
