@@ -9,7 +9,11 @@
 // Two yardsticks, made, shown, raised and activated by Qt alone, in the same
 // iterations: a bare tool window holding the Qt widgets a popup holds (three
 // push buttons, a read-only text box with a vertical scroll bar, a status bar,
-// the panel's area), and an empty bare tool window.
+// the panel's area), and an empty bare tool window. Each has the size and the
+// place of the popup it stands beside: a window that maps under the pointer
+// costs Qt and the X server more (Qt asks the X server about the pointer's
+// scrolling devices on each enter, two round trips), so a yardstick elsewhere
+// would not pay what the popup pays for where it is.
 // The median and the 99th percentile of each, and their ratios, come last.
 //   popups [benchmark options]
 #include <benchmark/benchmark.h>
@@ -126,13 +130,13 @@ void UntilHidden(QWidget* Window) {
 // Kids, holding the Qt widgets a popup holds.
 class BareTool : public QWidget {
  public:
-  BareTool(QWidget* Main, const QSize& Size, bool Kids) : QWidget(Main, Qt::Tool) {
+  BareTool(QWidget* Main, const QRect& Place, bool Kids) : QWidget(Main, Qt::Tool) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setWindowTitle("Bare");
-    resize(Size);
-    move(100, 100);
+    resize(Place.size());
+    move(Place.topLeft());
     if (!Kids) return;
-    const int w = Size.width(), h = Size.height();
+    const int w = Place.width(), h = Place.height();
     (new QWidget(this))->setGeometry(0, 0, w, h - 110);
     auto* memo = new QPlainTextEdit(this);
     memo->setGeometry(6, h - 108, w - 12, 58);
@@ -199,6 +203,12 @@ TPopupForm* PopupOf(const TBoardHighlight* Circle) {
   return nullptr;
 }
 
+// A shown popup's place on the screen (its frame's corner) and its size.
+QRect PlaceOf(TPopupForm* Popup) {
+  const QWidget* w = vclqt::OuterWidget(Popup);
+  return {w->pos(), w->size()};
+}
+
 double TimeEnter(TBoardHighlight* Circle) {
   return TimeOnScreen([Circle]() -> QWidget* {
     Circle->Perform(CM_MOUSEENTER, 0, 0);
@@ -215,12 +225,12 @@ void ClosePopup(const TBoardHighlight* Circle) {
 }
 
 // One of each yardstick, made and shown anew (first build) or shown again.
-bool Yardsticks(QWidget* Main, const QSize& Size, bool Anew, BareTool*& Same, BareTool*& Empty, TSamples& S) {
+bool Yardsticks(QWidget* Main, const QRect& Place, bool Anew, BareTool*& Same, BareTool*& Empty, TSamples& S) {
   for (bool kids : {true, false}) {
     BareTool*& tool = kids ? Same : Empty;
     if (Anew) {
       delete tool;
-      tool = new BareTool(Main, Size, kids);
+      tool = new BareTool(Main, Place, kids);
     }
     const double t = ShowBare(tool);
     tool->hide();
@@ -247,11 +257,11 @@ void BM_PopupFirstBuild(benchmark::State& State) {
         State.SkipWithError("a popup did not reach the screen");
         break;
       }
-      const QSize size = vclqt::OuterWidget(popup)->size();
+      const QRect place = PlaceOf(popup);
       ClosePopup(circle);
       samples.Popup.push_back(t);
       total += t;
-      if (!Yardsticks(&bareMain, size, true, same, empty, samples)) {
+      if (!Yardsticks(&bareMain, place, true, same, empty, samples)) {
         State.SkipWithError("a bare tool window did not reach the screen");
         break;
       }
@@ -280,8 +290,7 @@ void BM_PopupReshow(benchmark::State& State) {
   std::vector<BareTool*> same(circles.size(), nullptr), empty(circles.size(), nullptr);
   TSamples warm;
   for (size_t i = 0; i < circles.size(); ++i)
-    if (TPopupForm* p = PopupOf(circles[i]))
-      Yardsticks(&bareMain, vclqt::OuterWidget(p)->size(), true, same[i], empty[i], warm);
+    if (TPopupForm* p = PopupOf(circles[i])) Yardsticks(&bareMain, PlaceOf(p), true, same[i], empty[i], warm);
 
   TSamples samples;
   size_t next = 0;
@@ -289,7 +298,7 @@ void BM_PopupReshow(benchmark::State& State) {
     const size_t i = next++ % circles.size();
     const double t = TimeEnter(circles[i]);
     ClosePopup(circles[i]);
-    if (t < 0 || !Yardsticks(&bareMain, QSize(), false, same[i], empty[i], samples)) {
+    if (t < 0 || !Yardsticks(&bareMain, QRect(), false, same[i], empty[i], samples)) {
       State.SkipWithError("a window did not reach the screen");
       break;
     }
