@@ -62,6 +62,22 @@ TProbe* PlaceProbe(TWinControl* Parent, const char* Name, int X, int Y) {
   return probe;
 }
 
+// Two forms at the given bounds with a probe, A and B, in each.
+struct TTwoForms {
+  TForm* First;
+  TForm* Second;
+  TProbe* A;
+  TProbe* B;
+};
+TTwoForms TwoFormsWithProbes(const TRect& First, const TRect& Second) {
+  TTwoForms t{new TForm(Application), new TForm(Application), nullptr, nullptr};
+  t.First->SetBounds(First.Left, First.Top, First.Width(), First.Height());
+  t.Second->SetBounds(Second.Left, Second.Top, Second.Width(), Second.Height());
+  t.A = PlaceProbe(t.First, "A", 10, 10);
+  t.B = PlaceProbe(t.Second, "B", 10, 10);
+  return t;
+}
+
 class TProbeForm : public TForm {
   VCL_CLASS(TProbeForm)
  public:
@@ -317,12 +333,7 @@ TEST(Pointer, EnterAndLeaveFollowTheWindowlessControlUnderThePointer) {
 // leave between two of the program's windows tells where the pointer went;
 // with no enter (it left every window) the leave is worked out a moment later.
 TEST(Pointer, BetweenWindowsTheEnterTellsAndOffEveryWindowTheLeaveComes) {
-  auto* first = new TForm(Application);
-  first->SetBounds(20, 20, 150, 100);
-  auto* second = new TForm(Application);
-  second->SetBounds(220, 20, 150, 100);
-  auto* a = PlaceProbe(first, "A", 10, 10);
-  auto* b = PlaceProbe(second, "B", 10, 10);
+  auto [first, second, a, b] = TwoFormsWithProbes({20, 20, 170, 120}, {220, 20, 370, 120});
   first->Show();
   second->Show();
   sim::Process();
@@ -344,12 +355,7 @@ TEST(Pointer, BetweenWindowsTheEnterTellsAndOffEveryWindowTheLeaveComes) {
 // first one maps to, as a compositor that put the windows elsewhere leaves them.
 TEST(Pointer, WithoutAPlacedPointerTheWindowHoldingItDecides) {
   TSystemSeams unplaced(0, false, true);
-  auto* main = new TForm(Application);
-  main->SetBounds(40, 30, 300, 200);
-  auto* popup = new TForm(Application);
-  popup->SetBounds(30, 20, 200, 150);
-  auto* a = PlaceProbe(main, "A", 10, 10);
-  auto* b = PlaceProbe(popup, "B", 10, 10);
+  auto [main, popup, a, b] = TwoFormsWithProbes({40, 30, 340, 230}, {30, 20, 230, 170});
   TPoint p{};
 
   PointerOver(main, {15, 15});
