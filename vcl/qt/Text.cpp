@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 #include <cmath>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -64,12 +65,13 @@ QString FontconfigFamily(const QString& Name) {
   return family;
 }
 
-// The name Qt's desktop themes give the desktop's face when they know no
-// other, and the family it stands for, found on the font thread.
+// Names that are no installed family, with the family fontconfig shows for
+// each (empty when none): a handful at most. The font thread asks for the
+// name Qt's desktop themes give the desktop's face when they know no other.
 const char* const kGenericSans = "Sans Serif";
-QString& GenericSansFamily() {
-  static QString family;
-  return family;
+std::map<QString, QString>& AliasFamilies() {
+  static std::map<QString, QString> families;
+  return families;
 }
 
 bool Same(const std::string& A, const char* B) {
@@ -84,7 +86,8 @@ void StartFontWarmUp() {
   // present the memory that the first large pictures will be drawn into.
   WarmUpThread() = StartHelperThread([] {
     FcInit();
-    GenericSansFamily() = FontconfigFamily(QString::fromLatin1(kGenericSans));
+    const QString generic = QString::fromLatin1(kGenericSans);
+    AliasFamilies()[generic] = FontconfigFamily(generic);
     PreparePixelMemory();
   });
 }
@@ -119,19 +122,12 @@ void AwaitFonts() {
 QFont WithInstalledFamily(QFont Font) {
   AwaitFonts();
   const QString name = Font.family();
-  QString family;
-  if (name == QLatin1String(kGenericSans) && !GenericSansFamily().isEmpty()) {
-    family = GenericSansFamily();
-  } else if (!QFontDatabase::hasFamily(name)) {
-    // A handful of names at most: the last answer stands.
-    static QString asked, answer;
-    if (name != asked) {
-      asked = name;
-      answer = FontconfigFamily(name);
-    }
-    family = answer;
+  auto known = AliasFamilies().find(name);
+  if (known == AliasFamilies().end()) {
+    if (QFontDatabase::hasFamily(name)) return Font;
+    known = AliasFamilies().emplace(name, FontconfigFamily(name)).first;
   }
-  if (!family.isEmpty()) Font.setFamilies({family});
+  if (!known->second.isEmpty()) Font.setFamilies({known->second});
   return Font;
 }
 
