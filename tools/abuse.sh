@@ -37,7 +37,14 @@ fi
   echo "no Settings program: build it first (cmake --build --preset asan --target Settings)" >&2
   exit 1
 }
-python=$(command -v /usr/bin/python3 python3 | head -n1)
+# Debian's own Python where there is one. Not `command -v a b | head -n1`:
+# head may end before the second line is written, and the pipeline then fails
+# on SIGPIPE, which ends this script at once without a word.
+python=/usr/bin/python3
+[[ -x $python ]] || python=$(command -v python3) || {
+  echo "no python3" >&2
+  exit 1
+}
 
 # The sanitizer build's reports stop the program; leaks are checked at exit.
 # A small quarantine keeps freed memory from looking like growth, also when
