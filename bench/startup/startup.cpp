@@ -17,7 +17,10 @@
 //   startup [runs] [window manager] [--first-frame] [--maximised]
 //   (default 15 timed and 15 sampled runs each, no manager)
 // --first-frame makes it a check: it fails unless the program's window mapped
-// with its final picture in every run.
+// with its final picture in every run. A check ends itself after 100 s,
+// saying what it waited for.
+// No wait is without limit: a program that does not paint or end, an X server
+// that does not start, answer or end, each ends the run with an error.
 // --maximised shows the bare window maximised too, as the program's main
 // window is, instead of at the main window's designed size: a second yardstick
 // that sets the same number of pixels to paint against the program.
@@ -42,6 +45,7 @@
 #include <vector>
 
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>  // xcb_poll_for_reply
 
 #include "../Xvfb.h"
 
@@ -49,8 +53,32 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kTimeoutMs = 30000;
+// The longest the driver waits for one answer of the X server.
+constexpr int kReplyMs = 10000;
 
 [[noreturn]] void Fail(const std::string& What) { throw std::runtime_error(What); }
+
+// What the driver waits for, and the processes it started, for the check's
+// own deadline (--first-frame): it ends the check before the test runner's
+// limit would, saying where it was. Fixed texts only, for the signal handler.
+const char* volatile gStage = "starting";
+const char* volatile gStageProgram = nullptr;  // the program the stage is about, if any
+volatile pid_t gProgramPid = -1, gServerPid = -1, gManagerPid = -1;
+
+void OnDeadline(int) {
+  for (const pid_t p : {gProgramPid, gManagerPid, gServerPid})
+    if (p > 0) kill(p, SIGKILL);
+  const char* stage = gStage;
+  static const char head[] = "startup: the check ran out of time while ";
+  (void)!write(STDERR_FILENO, head, sizeof head - 1);
+  (void)!write(STDERR_FILENO, stage, std::strlen(stage));
+  if (const char* program = gStageProgram) {
+    (void)!write(STDERR_FILENO, " ", 1);
+    (void)!write(STDERR_FILENO, program, std::strlen(program));
+  }
+  (void)!write(STDERR_FILENO, "\n", 1);
+  _exit(1);
+}
 
 std::string gLogPath;  // the children's output, shown when one fails
 
@@ -88,9 +116,8 @@ class MapWatch {
   bool FindProgramWindow(pid_t Pid) {
     const xcb_window_t w = FindPid(FLastMapped, Pid, 0);
     if (!w) return false;
-    auto* g = xcb_get_geometry_reply(FConnection, xcb_get_geometry(FConnection, w), nullptr);
-    auto* t =
-        xcb_translate_coordinates_reply(FConnection, xcb_translate_coordinates(FConnection, w, FRoot, 0, 0), nullptr);
+    auto* g = Reply<xcb_get_geometry_reply_t>(xcb_get_geometry(FConnection, w));
+    auto* t = Reply<xcb_translate_coordinates_reply_t>(xcb_translate_coordinates(FConnection, w, FRoot, 0, 0));
     const bool ok = g && t;
     if (ok) {
       FX = t->dst_x;
@@ -118,7 +145,7 @@ class MapWatch {
     }
     uint64_t hash = 1469598103934665603ull;
     for (auto& cookie : cookies) {
-      xcb_get_image_reply_t* r = xcb_get_image_reply(FConnection, cookie, nullptr);
+      auto* r = Reply<xcb_get_image_reply_t>(cookie);
       if (!r) continue;
       const uint8_t* data = xcb_get_image_data(r);
       const int n = xcb_get_image_data_length(r);
@@ -131,22 +158,43 @@ class MapWatch {
   }
 
  private:
+  // The reply to the request of Cookie, or null for an error. A server that
+  // stops answering ends the benchmark with an error instead of a hang.
+  template <typename R, typename C>
+  R* Reply(C Cookie) {
+    xcb_flush(FConnection);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kReplyMs);
+    for (;;) {
+      void* reply = nullptr;
+      xcb_generic_error_t* error = nullptr;
+      if (xcb_poll_for_reply(FConnection, Cookie.sequence, &reply, &error)) {
+        free(error);
+        return static_cast<R*>(reply);
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) Fail("the X server gave no answer within " + std::to_string(kReplyMs / 1000) + " s");
+      const char* const before = gStage;
+      gStage = "waiting for an answer of the X server";
+      pollfd p{Fd(), POLLIN, 0};
+      (void)poll(&p, 1, static_cast<int>(left));
+      gStage = before;
+    }
+  }
   xcb_atom_t Atom(const char* Name) {
-    auto* r = xcb_intern_atom_reply(
-        FConnection, xcb_intern_atom(FConnection, 0, static_cast<uint16_t>(std::strlen(Name)), Name), nullptr);
+    auto* r =
+        Reply<xcb_intern_atom_reply_t>(xcb_intern_atom(FConnection, 0, static_cast<uint16_t>(std::strlen(Name)), Name));
     const xcb_atom_t a = r ? r->atom : XCB_NONE;
     free(r);
     return a;
   }
   xcb_window_t FindPid(xcb_window_t W, pid_t Pid, int Depth) {
     if (!W || Depth > 3) return 0;
-    auto* p = xcb_get_property_reply(FConnection,
-                                     xcb_get_property(FConnection, 0, W, FPidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    auto* p = Reply<xcb_get_property_reply_t>(xcb_get_property(FConnection, 0, W, FPidAtom, XCB_ATOM_CARDINAL, 0, 1));
     const bool mine = p && xcb_get_property_value_length(p) == 4 &&
                       *static_cast<const uint32_t*>(xcb_get_property_value(p)) == static_cast<uint32_t>(Pid);
     free(p);
     if (mine) return W;
-    auto* tree = xcb_query_tree_reply(FConnection, xcb_query_tree(FConnection, W), nullptr);
+    auto* tree = Reply<xcb_query_tree_reply_t>(xcb_query_tree(FConnection, W));
     xcb_window_t found = 0;
     if (tree) {
       const xcb_window_t* children = xcb_query_tree_children(tree);
@@ -184,6 +232,27 @@ std::string ReadLog() {
   return text;
 }
 
+// Waits at most kTimeoutMs for child Pid to end and reaps it; false when it
+// has not ended by then.
+bool Reaped(pid_t Pid, int* Status) {
+  // A pidfd turns "ended" into something poll can wait for with a timeout.
+  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, Pid, 0));
+  if (pidfd >= 0) {
+    pollfd p{pidfd, POLLIN, 0};
+    const int ready = poll(&p, 1, kTimeoutMs);
+    close(pidfd);
+    if (ready == 0) return false;
+    return waitpid(Pid, Status, 0) == Pid;
+  }
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kTimeoutMs);
+  for (;;) {
+    const pid_t done = waitpid(Pid, Status, WNOHANG);
+    if (done != 0) return done == Pid;
+    if (Clock::now() >= deadline) return false;
+    usleep(1000);
+  }
+}
+
 // Milliseconds from fork to Program's word on descriptor 3 that its first
 // complete paint has reached the screen, and from the window's mapping to that
 // word; with Sampled, from the mapping and from fork to the screen's final
@@ -210,6 +279,9 @@ Timing TimeRun(bool Sampled, const char* Program, const char* Argument = nullptr
   }
   close(painted[1]);
   close(release[0]);
+  gProgramPid = pid;
+  gStageProgram = Program;
+  gStage = "waiting for the first paint of";
   gMaps->Mapped();  // what came before this run
   pollfd fds[2] = {{painted[0], POLLIN, 0}, {gMaps->Fd(), POLLIN, 0}};
   char byte = 0;
@@ -235,6 +307,7 @@ Timing TimeRun(bool Sampled, const char* Program, const char* Argument = nullptr
     }
   }
   const auto painted_at = Clock::now();
+  gStage = "looking at the screen after the first paint of";
   if (gMaps->Mapped() && !mapped) mapped = painted_at;
   if (Sampled && !found && mapped) found = gMaps->FindProgramWindow(pid);
   const uint64_t final_picture = found ? gMaps->Sample() : 0;
@@ -246,20 +319,16 @@ Timing TimeRun(bool Sampled, const char* Program, const char* Argument = nullptr
     waitpid(pid, nullptr, 0);
     Fail(std::string(Program) + " did not report a first paint within 30 s; output:\n" + ReadLog());
   }
-  // A pidfd turns "exited" into something poll can wait for with a timeout.
-  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-  if (pidfd >= 0) {
-    pollfd p{pidfd, POLLIN, 0};
-    const int ready = poll(&p, 1, kTimeoutMs);
-    close(pidfd);
-    if (ready == 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-      Fail(std::string(Program) + " did not end within 30 s (no first paint?); output:\n" + ReadLog());
-    }
-  }
   int status = 0;
-  waitpid(pid, &status, 0);
+  gStage = "waiting for the end of";
+  if (!Reaped(pid, &status)) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    Fail(std::string(Program) + " did not end within 30 s of its first paint; output:\n" + ReadLog());
+  }
+  gProgramPid = -1;
+  gStageProgram = nullptr;
+  gStage = "between runs";
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
     Fail(std::string(Program) + " failed (status " + std::to_string(status) + "); output:\n" + ReadLog());
   Timing t;
@@ -294,6 +363,7 @@ class Manager {
       execlp(Command.c_str(), Command.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
+    gManagerPid = FPid;
     // Time to take over the screen before the first run.
     usleep(1500 * 1000);
     if (waitpid(FPid, nullptr, WNOHANG) != 0) {
@@ -304,7 +374,9 @@ class Manager {
   ~Manager() {
     if (FPid <= 0) return;
     kill(FPid, SIGTERM);
-    waitpid(FPid, nullptr, 0);
+    // One that does not end when asked is killed.
+    for (int i = 0; i < 5000 && waitpid(FPid, nullptr, WNOHANG) == 0; ++i) usleep(1000);
+    if (kill(FPid, SIGKILL) == 0) waitpid(FPid, nullptr, 0);
   }
 
  private:
@@ -325,6 +397,9 @@ void Report(const char* Name, const std::vector<double>& V) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Each line as it is printed: a run that fails or is stopped from outside
+  // still shows how far it came.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   // --first-frame: fail unless every run of the program mapped with its final picture.
   bool requireFirstFrame = false;
   const char* bareArgument = nullptr;
@@ -361,14 +436,24 @@ int main(int argc, char** argv) {
     }
     setenv("PATH", (bin + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin")).c_str(), 1);
   }
+  if (requireFirstFrame) {
+    // Ahead of the test runner's limit (120 s), which would end the check
+    // without a word.
+    signal(SIGALRM, OnDeadline);
+    alarm(100);
+  }
   int code = 0;
   try {
+    gStage = "starting the X server";
     Xvfb server;
+    gServerPid = server.Pid();
+    gStage = "connecting to the X server";
     setenv("DISPLAY", server.Display().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     unsetenv("WAYLAND_DISPLAY");
     MapWatch maps(server.Display());
     gMaps = &maps;
+    gStage = "starting the window manager";
     Manager wm(manager);
     std::printf("Xvfb on %s, %s, %d timed and %d sampled runs each, alternating; the bare window %s\n",
                 server.Display().c_str(), manager.empty() ? "no window manager" : manager.c_str(), runs, runs,
@@ -410,11 +495,13 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "startup: the window did not map with its final picture in every run\n");
       code = 1;
     }
+    gStage = "ending the window manager and the X server";
   } catch (const std::exception& e) {
     std::fflush(stdout);
     std::fprintf(stderr, "startup: %s\n", e.what());
     code = 1;
   }
+  alarm(0);
   unlink(gLogPath.c_str());
   unlink((bin + "/fbsetbg").c_str());
   rmdir(bin.c_str());
