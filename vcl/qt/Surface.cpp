@@ -283,16 +283,18 @@ void PrefaultWindowBuffer(QWidget* Window) {
   static PrefaultWatch watch;
   watch.Watch(Window);
   gPrefault = {bits, bytes, 0};
-  PrefaultThread() = StartHelperThread([] {
+  PrefaultThread() =
+      StartHelperThread([] { gPrefault.Reached = MakePresent(gPrefault.Bits, gPrefault.Bytes, &gPrefaultStop); });
 #ifdef SCHED_IDLE
-    // Only on a core with nothing else to do: the program's own thread and
-    // the X server, which get the window ready, come first, and the paint
-    // does not wait for the pages this thread has not reached.
-    const sched_param none{};
-    (void)pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
+  // Only on a core with nothing else to do: the program's own thread and
+  // the X server, which get the window ready, come first, and the paint
+  // does not wait for the pages this thread has not reached. Set here, not
+  // by the thread itself: StopPrefault's return to the normal class must
+  // come after this, or a thread that started late would idle while it is
+  // waited for.
+  const sched_param none{};
+  (void)pthread_setschedparam(PrefaultThread().native_handle(), SCHED_IDLE, &none);
 #endif
-    gPrefault.Reached = MakePresent(gPrefault.Bits, gPrefault.Bytes, &gPrefaultStop);
-  });
 }
 
 void FinishPrefault() { StopPrefault(false); }
