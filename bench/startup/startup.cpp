@@ -64,6 +64,7 @@ constexpr int kReplyMs = 10000;
 const char* volatile gStage = "starting";
 const char* volatile gStageProgram = nullptr;  // the program the stage is about, if any
 volatile pid_t gProgramPid = -1, gServerPid = -1, gManagerPid = -1;
+char gLogFile[64] = "";  // the children's output, as a fixed buffer for the handler
 
 void OnDeadline(int) {
   for (const pid_t p : {gProgramPid, gManagerPid, gServerPid})
@@ -77,6 +78,14 @@ void OnDeadline(int) {
     (void)!write(STDERR_FILENO, program, std::strlen(program));
   }
   (void)!write(STDERR_FILENO, "\n", 1);
+  if (gProgramPid > 0 && gLogFile[0]) {
+    static const char output[] = "its output:\n";
+    (void)!write(STDERR_FILENO, output, sizeof output - 1);
+    const int log = open(gLogFile, O_RDONLY);
+    char buf[4096];
+    ssize_t n;
+    while (log >= 0 && (n = read(log, buf, sizeof buf)) > 0) (void)!write(STDERR_FILENO, buf, static_cast<size_t>(n));
+  }
   _exit(1);
 }
 
@@ -102,7 +111,10 @@ class MapWatch {
   // program's own, or the frame a window manager puts around it).
   bool Mapped() {
     bool mapped = false;
-    while (xcb_generic_event_t* e = xcb_poll_for_event(FConnection)) {
+    // At most a batch a call: a client that kept the server sending could
+    // otherwise keep the driver here.
+    int left = 100000;
+    while (xcb_generic_event_t* e = left-- > 0 ? xcb_poll_for_event(FConnection) : nullptr) {
       if ((e->response_type & 0x7F) == XCB_MAP_NOTIFY) {
         mapped = true;
         FLastMapped = reinterpret_cast<xcb_map_notify_event_t*>(e)->window;
@@ -424,6 +436,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   gLogPath = std::string(dir) + "/child.log";
+  std::snprintf(gLogFile, sizeof gLogFile, "%s", gLogPath.c_str());
   setenv("XDG_RUNTIME_DIR", dir, 1);  // private and 0700, as Qt wants it
   // No wallpaper for fluxbox: its helper would pop up a message window on
   // Xvfb, which would be mapped in the middle of the runs.
