@@ -7,14 +7,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <stdexcept>
 #include <string>
-#include <thread>
+
+#include "Child.h"
 
 class Xvfb {
  public:
@@ -76,16 +75,7 @@ class Xvfb {
 
   void Stop() {
     if (FPid <= 0) return;
-    kill(FPid, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopMs);
-    while (waitpid(FPid, nullptr, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() >= deadline) {
-        kill(FPid, SIGKILL);
-        waitpid(FPid, nullptr, 0);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    EndChild(FPid, kStopMs);
     FPid = -1;
   }
 

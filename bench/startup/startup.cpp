@@ -28,7 +28,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,6 +46,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>  // xcb_poll_for_reply
 
+#include "../Child.h"
 #include "../Xvfb.h"
 
 namespace {
@@ -67,8 +67,9 @@ volatile pid_t gProgramPid = -1, gServerPid = -1, gManagerPid = -1;
 char gLogFile[64] = "";  // the children's output, as a fixed buffer for the handler
 
 void OnDeadline(int) {
+  // Only a child not reaped yet: a pid already reaped may be another process's now.
   for (const pid_t p : {gProgramPid, gManagerPid, gServerPid})
-    if (p > 0) kill(p, SIGKILL);
+    if (p > 0 && waitpid(p, nullptr, WNOHANG) == 0) kill(p, SIGKILL);
   const char* stage = gStage;
   static const char head[] = "startup: the check ran out of time while ";
   (void)!write(STDERR_FILENO, head, sizeof head - 1);
@@ -244,27 +245,6 @@ std::string ReadLog() {
   return text;
 }
 
-// Waits at most kTimeoutMs for child Pid to end and reaps it; false when it
-// has not ended by then.
-bool Reaped(pid_t Pid, int* Status) {
-  // A pidfd turns "ended" into something poll can wait for with a timeout.
-  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, Pid, 0));
-  if (pidfd >= 0) {
-    pollfd p{pidfd, POLLIN, 0};
-    const int ready = poll(&p, 1, kTimeoutMs);
-    close(pidfd);
-    if (ready == 0) return false;
-    return waitpid(Pid, Status, 0) == Pid;
-  }
-  const auto deadline = Clock::now() + std::chrono::milliseconds(kTimeoutMs);
-  for (;;) {
-    const pid_t done = waitpid(Pid, Status, WNOHANG);
-    if (done != 0) return done == Pid;
-    if (Clock::now() >= deadline) return false;
-    usleep(1000);
-  }
-}
-
 // Milliseconds from fork to Program's word on descriptor 3 that its first
 // complete paint has reached the screen, and from the window's mapping to that
 // word; with Sampled, from the mapping and from fork to the screen's final
@@ -327,15 +307,13 @@ Timing TimeRun(bool Sampled, const char* Program, const char* Argument = nullptr
   const double ms = std::chrono::duration<double, std::milli>(painted_at - start).count();
   close(painted[0]);
   if (!said) {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    KillChild(pid);
     Fail(std::string(Program) + " did not report a first paint within 30 s; output:\n" + ReadLog());
   }
   int status = 0;
   gStage = "waiting for the end of";
-  if (!Reaped(pid, &status)) {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+  if (!AwaitChild(pid, kTimeoutMs, &status)) {
+    KillChild(pid);
     Fail(std::string(Program) + " did not end within 30 s of its first paint; output:\n" + ReadLog());
   }
   gProgramPid = -1;
@@ -385,10 +363,7 @@ class Manager {
   }
   ~Manager() {
     if (FPid <= 0) return;
-    kill(FPid, SIGTERM);
-    // One that does not end when asked is killed.
-    for (int i = 0; i < 5000 && waitpid(FPid, nullptr, WNOHANG) == 0; ++i) usleep(1000);
-    if (kill(FPid, SIGKILL) == 0) waitpid(FPid, nullptr, 0);
+    EndChild(FPid, 5000);
   }
 
  private:
