@@ -23,10 +23,7 @@ work=$(mktemp -d)
 chmod 700 "$work"
 xvfb_pid='' wm_pid='' app_pid=''
 cleanup() {
-  [[ -n $app_pid ]] && kill -CONT "$app_pid" 2>/dev/null && kill "$app_pid" 2>/dev/null
-  [[ -n $wm_pid ]] && kill "$wm_pid" 2>/dev/null
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
+  end_processes "$app_pid" "$wm_pid" "$xvfb_pid"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -157,12 +154,14 @@ read -r tl _ tt _ < <(xprop -id "$tech" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,/
 tl=${tl:-0} tt=${tt:-0}
 ((tx - tl >= 0 && ty - tt >= 0)) ||
   fail "Technical Support: its frame starts at $((tx - tl)),$((ty - tt)), off the screen (client at $tx,$ty)"
+# Its place is the manager's: the program asked for none.
+asked=$(xprop -id "$tech" WM_NORMAL_HINTS | grep 'specified location') &&
+  fail "Technical Support: the program asked the manager for a place ($(echo $asked))"
 
 # The manager gone without a word (it may leave its name on the root): a new
 # start places the support window itself, as with no manager, clear of the
 # main window's menu bar.
-kill "$app_pid" 2>/dev/null
-wait "$app_pid" 2>/dev/null
+end_processes "$app_pid"
 kill -KILL "$wm_pid" 2>/dev/null
 wait "$wm_pid" 2>/dev/null
 app_pid='' wm_pid=''

@@ -218,10 +218,12 @@ void FormWindow::BoundsChanged() {
   ApplyBounds();
 }
 
-void FormWindow::ApplyBounds(bool Insist) {
+void FormWindow::ApplyBounds(Apply Why) {
+  const bool Insist = Why == Apply::Insist;
   // A maximised or minimised window is the window manager's; the bounds
   // take effect when it is restored.
   const bool held = FWindow->isVisible() && !IsNormalState(FWindow->windowState());
+  const TRect last = FNormal;
   FNormal = FForm->BoundsRect();
   if (held) return;
   const TRect m = Frame();
@@ -229,8 +231,13 @@ void FormWindow::ApplyBounds(bool Insist) {
   const QSize size(std::max(1, FForm->Width() - m.Left - m.Right), std::max(1, FForm->Height() - m.Top - m.Bottom));
   // A form whose place is left to the system asks for none until it has one:
   // a place asked for is one a window manager keeps, and the form's 0,0
-  // would put the title bar above the screen.
-  const bool placeLeft = PlacedBySystem() && (!FDefaultPlaced || (FManagerPlaces && !FFramed));
+  // would put the title bar above the screen. Placed by a manager, it asks
+  // for one only when the program moves it, shows it again or restores it.
+  // A new frame alone asks for none: the form may not know yet where the
+  // manager put the window, and its old place, given with the margins Qt
+  // knew then, once left the frame a pixel above the screen.
+  const bool asksPlace = Why != Apply::Changed || pos != QPoint(last.Left, last.Top);
+  const bool placeLeft = PlacedBySystem() && (!FDefaultPlaced || (FManagerPlaces && (!FFramed || !asksPlace)));
   // Where the window is already, nothing needs saying (showing it again, say).
   if (!Insist && FWindow->testAttribute(Qt::WA_WState_Created) && (placeLeft || FWindow->pos() == pos) &&
       FWindow->size() == size)
@@ -310,7 +317,7 @@ void FormWindow::StateChanged(Qt::WindowStates Old) {
     FRefits = 0;
     const TRect normal = FNormal;
     GuardedCall([&] { FForm->SetBoundsRect(normal); });
-    ApplyBounds(true);
+    ApplyBounds(Apply::Insist);
     // The manager may still be busy with the restore: looked at again once
     // it has finished.
     RefitWhenSettled();
@@ -353,7 +360,7 @@ void FormWindow::Settle() {
   FRestoredAt = Now();
   const TRect normal = FNormal;
   GuardedCall([&] { FForm->SetBoundsRect(normal); });
-  ApplyBounds(true);
+  ApplyBounds(Apply::Insist);
   RefitWhenSettled();
 }
 
@@ -434,7 +441,7 @@ void FormWindow::Show() {
     FSyncing = false;
   } else {
     PlaceByDefault();
-    ApplyBounds();
+    ApplyBounds(Apply::Showing);
   }
   ConstraintsChanged();
   // Never painted, the window gets its buffer now; its pages are made

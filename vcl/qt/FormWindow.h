@@ -60,9 +60,12 @@ class FormWindow : public WidgetWindow<TFormWindow> {
   bool PlacedBySystem() const;
   int MenuHeight() const;
   bool IsTool() const;
-  // Puts the frame where the form's outer bounds say, whatever the frame's
-  // size; Insist: even where Qt believes the window is already there.
-  void ApplyBounds(bool Insist = false);
+  // Why the bounds are put to the window: the form's bounds or the frame
+  // changed; the window is being shown; or the window must be put there
+  // even where Qt believes it is already (after a restore).
+  enum class Apply { Changed, Showing, Insist };
+  // Puts the frame where the form's outer bounds say, whatever the frame's size.
+  void ApplyBounds(Apply Why = Apply::Changed);
   // Told by the frame widget that it moved, changed size or changed state.
   void Sync();
   void StateChanged(Qt::WindowStates Old);
