@@ -14,9 +14,7 @@ settings=$build/app/Settings
 work=$(mktemp -d)
 xvfb_pid='' app_pid=''
 cleanup() {
-  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
+  end_processes "$app_pid" "$xvfb_pid"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -36,8 +34,7 @@ shoot() {  # RATIO OUT
   xdotool key Return
   sleep 1.5
   import -display "$DISPLAY" -window root "$out"
-  kill "$app_pid" "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
+  end_processes "$app_pid" "$xvfb_pid"
   app_pid='' xvfb_pid=''
   rm -f "$work/display"
 }

@@ -53,7 +53,7 @@ work='' xvfb_pid='' app_pid=''
 run_headless() {
   work=$(mktemp -d)
   . "$root/tools/xwindows.sh"
-  trap 'kill $app_pid $xvfb_pid 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+  trap 'end_processes "$app_pid" "$xvfb_pid"; rm -rf "$work"' EXIT
   trap 'exit 130' INT TERM
   start_xvfb "$work" -screen 0 1280x1024x24 || exit 1
   if [[ -z ${XDG_RUNTIME_DIR:-} ]]; then

@@ -70,7 +70,9 @@ placed_clear_of_menu() {
 start_xvfb() {
   local dir=$1 _
   shift
-  Xvfb -displayfd 3 "$@" -noreset -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+  # Its output to the log, both streams: a server that kept the test's own
+  # would keep the test runner waiting after the script ended.
+  Xvfb -displayfd 3 "$@" -noreset -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [[ -s $dir/display ]] && break
@@ -79,4 +81,35 @@ start_xvfb() {
   done
   [[ -s $dir/display ]] || { echo "Xvfb gave no display number" >&2; return 1; }
   export DISPLAY=:$(head -n1 "$dir/display")
+}
+
+# Ends the script's own background processes given by pid (empty ones are
+# skipped): each is asked with SIGTERM (a stopped one is continued first) and
+# killed when it has not gone within 5 s, then reaped. A bare `wait` has no
+# limit: a process that hung in its shutdown held the script, failed
+# already, until the test runner's own limit.
+#   end_processes "$app_pid" "$wm_pid" "$xvfb_pid"
+end_processes() {
+  local pid deadline
+  local -a pids=()
+  for pid; do [[ -n $pid ]] && pids+=("$pid"); done
+  ((${#pids[@]})) || return 0
+  kill -CONT "${pids[@]}" 2>/dev/null
+  kill "${pids[@]}" 2>/dev/null
+  deadline=$(($(date +%s%N) + 5000000000))
+  for pid in "${pids[@]}"; do
+    while process_running "$pid" && (($(date +%s%N) < deadline)); do sleep 0.05; done
+    process_running "$pid" && kill -KILL "$pid" 2>/dev/null
+  done
+  wait "${pids[@]}" 2>/dev/null
+  return 0
+}
+
+# Whether the process runs still: a child that ended but is not reaped yet
+# (a zombie) has ended, though `kill -0` still finds it.
+process_running() {
+  local stat
+  read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
+  stat=${stat##*) }
+  [[ ${stat%% *} != Z ]]
 }

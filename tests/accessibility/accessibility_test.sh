@@ -29,10 +29,7 @@ fi
 work=$(mktemp -d)
 xvfb_pid='' app_pid='' bus_pid=''
 cleanup() {
-  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null
-  [[ -n $bus_pid ]] && kill "$bus_pid" 2>/dev/null
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
+  end_processes "$app_pid" "$bus_pid" "$xvfb_pid"
   rm -rf "$work"
 }
 trap cleanup EXIT

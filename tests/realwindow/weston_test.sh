@@ -29,10 +29,7 @@ work=$(mktemp -d)
 chmod 700 "$work"
 weston_pid='' app_pid='' xvfb_pid=''
 cleanup() {
-  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null
-  [[ -n $weston_pid ]] && kill "$weston_pid" 2>/dev/null
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
+  end_processes "$app_pid" "$weston_pid" "$xvfb_pid"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -127,8 +124,7 @@ help_title='Instructions for Settings utility'
 wait_mapped "$help_title" 1 || fail "no help window on the headless Weston; output: $(tail -n 40 "$log")"
 grep -q 'set_app_id("com.orvan.QSX44Settings")' "$log" || fail "the windows do not carry the desktop file name as their app id"
 echo "PASS: the help window came up without a seat; the windows carry the app id com.orvan.QSX44Settings"
-kill "$app_pid" "$weston_pid" 2>/dev/null
-wait "$app_pid" "$weston_pid" 2>/dev/null
+end_processes "$app_pid" "$weston_pid"
 app_pid='' weston_pid=''
 
 # Round 2: Weston inside Xvfb, input through the X server. The X screen is
