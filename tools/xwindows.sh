@@ -4,7 +4,9 @@
 # xdotool ends with an X error when a window it is reading goes away during
 # its search, which a starting program does often (Qt makes and drops
 # windows as it comes up). A lone `xdotool search --sync` can so end early
-# with nothing found; these ask again until their deadline.
+# with nothing found; these ask again until their deadline. Its
+# `windowfocus --sync` waits for the focus without a limit of its own, and
+# the scripts run it under `timeout`.
 
 # The first visible window whose title matches the pattern, printed; fails
 # when none shows within the whole seconds given.
@@ -41,7 +43,7 @@ window_gone() {
 # does not show within 5 s.
 #   tech=$(open_from_menu_bar "$wid" h t 'Technical Support')
 open_from_menu_bar() {
-  xdotool windowfocus --sync "$1" 2>/dev/null || true
+  timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || true
   xdotool key "alt+$2"
   sleep 0.5
   xdotool key "$3"

@@ -85,7 +85,11 @@ def find(app, role, name=None, showing=None):
 
 
 def xdotool(*args):
-    subprocess.run(["xdotool", *args], check=False)
+    # --sync waits for the focus without a limit of its own.
+    try:
+        subprocess.run(["xdotool", *args], check=False, timeout=5)
+    except subprocess.TimeoutExpired:
+        pass
 
 
 def open_window(main_window, key, title):
