@@ -434,9 +434,23 @@ class Run:
 
     # ---- the board ------------------------------------------------------------
 
-    def find_board(self):
+    def find_board(self, limit=5.0):
         """The card picture's place on the screen: centred on the client
-        area below the menu bar, confirmed against the picture's pixels."""
+        area below the menu bar, confirmed against the picture's pixels.
+        Looked for again until the limit: a window of the start (the help
+        window, the tour's first popup) may still be going away."""
+        until = time.monotonic() + limit
+        while True:
+            try:
+                return self.find_board_once()
+            except Failure:
+                if time.monotonic() >= until:
+                    self.screenshot("board-not-found")
+                    raise
+            time.sleep(0.25)
+            self.sync()
+
+    def find_board_once(self):
         w, h, px = read_ppm(subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=self.env,
                                            capture_output=True, timeout=30).stdout)
 
@@ -758,6 +772,17 @@ class Run:
             time.sleep(0.1)
         return None
 
+    def wait_gone(self, title, limit):
+        """Whether no window of the title is shown within the limit."""
+        until = time.monotonic() + limit
+        while True:
+            self.windows = self.refresh()
+            if not self.shown(title):
+                return True
+            if time.monotonic() >= until:
+                return False
+            time.sleep(0.1)
+
     def learn_menus(self):
         """Where the menu bar's titles lie, from the menus they open."""
         main = self.main_window()
@@ -839,14 +864,27 @@ class Run:
         self.start_app()
         if not self.wait_for("Setup", 60):
             raise Failure("no window titled 'Setup' within 60 s")
+        # Return in the help window starts the tour, and Escape ends it. A key
+        # that came before the focus went to another window and is given again.
         help_window = self.wait_for(HELP, 10)
         if help_window:
-            self.focus(help_window)
-            self.key("Return")
+            for _ in range(3):
+                self.focus(help_window)
+                self.key("Return")
+                help_window = None if self.wait_gone(HELP, 3) else self.shown(HELP)
+                if not help_window:
+                    break
+            if help_window:
+                raise Failure("Return did not close the help window")
             tour = self.wait_for("Base Address", 10)
-            if tour:
+            for _ in range(3):
+                if not tour:
+                    break
                 self.focus(tour)
                 self.key("Escape")
+                tour = None if self.wait_gone("Base Address", 3) else self.shown("Base Address")
+            if tour:
+                raise Failure("Escape did not end the tour: its 'Base Address' window stayed")
         self.refresh()
         self.find_board()
         self.learn_menus()
