@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "qt/MenuBar.h"
@@ -170,23 +171,32 @@ bool FormWindow::IsTool() const {
   return border == bsToolWindow || border == bsSizeToolWin;
 }
 
-TRect FormWindow::ReportedFrame() const {
-  if (!FWindow->testAttribute(Qt::WA_WState_Created)) return {};
+std::optional<TRect> FormWindow::ReportedFrame() const {
+  if (!FWindow->testAttribute(Qt::WA_WState_Created)) return TRect{};
+  TRect m;
   if (FRestoredAt >= 0 && FWindow->windowHandle()) {
     // Just restored: a manager may frame the window anew without moving or
     // resizing it. The widget keeps the frame it knew at its last move or
     // resize; the window follows the manager's word, at a round trip's cost.
-    const QMargins m = FWindow->windowHandle()->frameMargins();
-    return TRect{m.left(), m.top(), m.right(), m.bottom()};
+    const QMargins q = FWindow->windowHandle()->frameMargins();
+    m = TRect{q.left(), q.top(), q.right(), q.bottom()};
+  } else {
+    const QRect frame = FWindow->frameGeometry();
+    const QRect inner = FWindow->geometry();
+    m = Rect(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+             frame.bottom() - inner.bottom());
   }
-  const QRect frame = FWindow->frameGeometry();
-  const QRect inner = FWindow->geometry();
-  return Rect(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-              frame.bottom() - inner.bottom());
+  // A frame smaller than the window it holds is a manager's frame caught
+  // while it is being made (openbox makes it 1 x 1 first): taken for a frame,
+  // its margins below zero made the popups twice their size.
+  if (m.Left < 0 || m.Top < 0 || m.Right < 0 || m.Bottom < 0) return std::nullopt;
+  return m;
 }
 
-TRect FormWindow::FrameFrom(const TRect& Reported) const {
-  return FFramed || Reported != TRect{} ? Reported : LearnedFrame(IsTool());
+TRect FormWindow::FrameFrom(const std::optional<TRect>& Reported) const {
+  // No report to believe: the frame known last.
+  if (!Reported) return FFramed ? FKnownFrame : LearnedFrame(IsTool());
+  return FFramed || *Reported != TRect{} ? *Reported : LearnedFrame(IsTool());
 }
 
 TRect FormWindow::Frame() const { return FrameFrom(ReportedFrame()); }
@@ -264,7 +274,12 @@ void FormWindow::Sync() {
   // manager's word count too, and the window would be sized without a frame.
   // Once the window is on the screen a manager has framed it, and an empty
   // report means no frame.
-  const TRect real = ReportedFrame();
+  const std::optional<TRect> report = ReportedFrame();
+  // Caught while the manager frames it, the window's place is no more to
+  // be believed than its frame (Qt may give it as 0,0): the manager's next
+  // word brings both.
+  if (!report) return;
+  const TRect real = *report;
   const bool exposed = FWindow->windowHandle() && FWindow->windowHandle()->isExposed();
   if (real != TRect{} || exposed) FFramed = true;
   if (real != TRect{}) LearnedFrame(IsTool()) = real;

@@ -3,6 +3,7 @@
 
 #include <QMainWindow>
 #include <memory>
+#include <optional>
 
 #include "Forms.h"
 #include "qt/WidgetWindow.h"
@@ -52,10 +53,10 @@ class FormWindow : public WidgetWindow<TFormWindow> {
   // of this kind.
   TRect Frame() const;
   // The frame the window system reports for this window; empty while it has
-  // reported none.
-  TRect ReportedFrame() const;
+  // reported none, none at all while the report cannot be believed.
+  std::optional<TRect> ReportedFrame() const;
   // Frame() for a report already read.
-  TRect FrameFrom(const TRect& Reported) const;
+  TRect FrameFrom(const std::optional<TRect>& Reported) const;
   // The form leaves its place to the system (a window manager, or the cascade).
   bool PlacedBySystem() const;
   int MenuHeight() const;
