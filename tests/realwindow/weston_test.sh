@@ -167,6 +167,29 @@ wait_focus() {
   done
   fail "no window of the program holds the keyboard"
 }
+# Waits up to 4 s for the window titled $1 to hold the keyboard: a new
+# window gets it a moment after it shows, and a key sent before that goes to
+# the window that had it. Object ids are used again once destroyed, so a
+# surface made anew loses the title it had.
+wait_focus_on() {
+  local i
+  for i in $(seq 40); do
+    awk -v t="$1" '
+      match($0, /get_xdg_surface\(new id xdg_surface@[0-9]+, wl_surface@[0-9]+\)/) {
+        split(substr($0, RSTART, RLENGTH), p, /[ ,()]+/); xs[p[4]] = p[5]; delete title[p[5]] }
+      match($0, /xdg_surface@[0-9]+\.get_toplevel\(new id xdg_toplevel@[0-9]+\)/) {
+        split(substr($0, RSTART, RLENGTH), p, /[ .()]+/); surface[p[5]] = xs[p[1]] }
+      match($0, /xdg_toplevel@[0-9]+\.set_title\(/) {
+        id = substr($0, RSTART, RLENGTH - 11); v = substr($0, RSTART + RLENGTH + 1)
+        title[surface[id]] = substr(v, 1, index(v, "\")") - 1) }
+      match($0, /wl_keyboard@[0-9]+\.enter\([0-9]+, wl_surface@[0-9]+/) {
+        split(substr($0, RSTART, RLENGTH), p, /, /); focus = p[2] }
+      /wl_keyboard@[0-9]+\.leave\(/ { focus = "" }
+      END { exit focus != "" && title[focus] == t ? 0 : 1 }' "$log" && return 0
+    sleep 0.1
+  done
+  fail "the '$1' window did not get the keyboard"
+}
 # Alt+key held down until the menu is open: Weston grants a menu's popup grab
 # only for the latest input event, which a quick release would replace.
 alt_key() {
@@ -187,7 +210,7 @@ sleep 0.5
 xdotool key Return
 wait_mapped "$help_title" 0 || fail "Enter left the help window up"
 wait_mapped 'Base Address' 1 || fail "Enter in the help window opened no 'Base Address' window"
-wait_focus
+wait_focus_on 'Base Address'
 xdotool key Escape
 wait_mapped 'Base Address' 0 || fail "Escape left the tour's 'Base Address' window up"
 echo "PASS: Enter in the help window started the tour; Escape closed its popup"
@@ -197,7 +220,7 @@ sleep 0.3
 alt_key s
 xdotool key Down Return
 wait_mapped 'IRQ Level' 1 || fail "Settings > IRQ Level from the keys opened no 'IRQ Level' window"
-wait_focus
+wait_focus_on 'IRQ Level'
 xdotool key Escape
 wait_mapped 'IRQ Level' 0 || fail "Escape left the 'IRQ Level' window up"
 echo "PASS: Alt+S, Down, Enter opened 'IRQ Level'; Escape closed it"
