@@ -74,11 +74,21 @@ void TPopupForm::KeepOnScreen() {
   SetBounds(left, top, Width(), Height());
 }
 
+TPoint TPopupForm::FirstOuterSize() const {
+  const TRect m = FrameMargins();
+  const int w = FAroundPanel ? FFirstWidth + m.Left + m.Right : FFirstWidth;
+  const int h = FAroundPanel ? FFirstHeight + m.Top + m.Bottom : FFirstHeight;
+  return {std::max(kMinOuterWidth, w), std::max(kMinOuterHeight, h)};
+}
+
 void TPopupForm::FrameMarginsChanged() {
   TForm::FrameMarginsChanged();
   if (!FFitPending) return;
   FFitPending = false;
-  SizeToFirstSize();
+  // Mostly the popup has its size for the real frame already. Sized again
+  // step by step, the shown window would narrow to its panel and widen to
+  // the floor once more, two resizes on the screen for nothing.
+  if (const TPoint size = FirstOuterSize(); size.X != Width() || size.Y != Height()) SizeToFirstSize();
   ApplySizeFloor();
   PlaceChildren();
   KeepOnScreen();

@@ -49,6 +49,8 @@ class TPopupForm : public TForm {
 
  private:
   void MouseLeaveMessage(TMessage& Message);
+  // The outer size SizeToFirstSize and ApplySizeFloor give with the frame the window has now.
+  TPoint FirstOuterSize() const;
 
   TBoardHighlight* FHighlight = nullptr;
   bool FCloseOnLeave = false;

@@ -399,6 +399,32 @@ TEST_F(Popups, SizesFloorAndPlacementFollowThePanelAndStayOnTheScreen) {
   EXPECT_TRUE(Reports.empty()) << Reports.front();
 }
 
+TEST_F(Popups, APopupSizedForTheFrameItGetsIsNotResizedWhenFramed) {
+  // A narrow panel's popup, at the floor's width, shown twice over: the
+  // first teaches the tool windows' frame, the second is built with it.
+  std::vector<int> widths;
+  for (int round = 0; round < 2; ++round) {
+    auto* p = new TPopupForm(Main);
+    p->SetBorderStyle(bsSizeToolWin);
+    p->SetFirstSize(true, 177, 300, 58);
+    p->SizeToFirstSize();
+    p->ApplySizeFloor();
+    p->SetPosition(poDesigned);
+    p->SetBounds(100, 100, p->Width(), p->Height());
+    p->SetOnResize(TNotifyEvent(p, [&widths, p](TObject*) { widths.push_back(p->Width()); }));
+    widths.clear();
+    p->Show();
+    sim::Process(30);
+    EXPECT_EQ(p->Width(), 194) << "round " << round;
+    if (round == 1) {
+      EXPECT_NE(p->FrameMargins(), TRect{});
+      // Not narrowed to the panel and widened to the floor again.
+      for (int w : widths) EXPECT_EQ(w, 194);
+    }
+    delete p;
+  }
+}
+
 TEST_F(Popups, ClosingRulesRowByRow) {
   CheckClosingRules(RowsOfEverySystem(), true);
   CheckClosingRules(
