@@ -156,6 +156,7 @@ class Run:
         self.reports = 0
         self.unexpected = 0
         self.rss = []
+        self.asan = False
         self.history = []
         self.last_look = None
         self.stderr_seen = 0
@@ -836,6 +837,16 @@ class Run:
             raise Failure("the program did not end within 60 s of File > Exit")
         return code
 
+    def under_asan(self):
+        """Whether the program runs with AddressSanitizer, whose quarantine
+        keeps freed blocks resident: its memory grows without a leak, and
+        LeakSanitizer reports real leaks at the exit."""
+        try:
+            with open(f"/proc/{self.app.pid}/maps") as f:
+                return "libasan" in f.read()
+        except OSError:
+            return False
+
     def judge_rss(self):
         """Resident memory after the warm-up may rise by the tolerance, no more."""
         if len(self.rss) < 4:
@@ -888,6 +899,7 @@ class Run:
         self.refresh()
         self.find_board()
         self.learn_menus()
+        self.asan = self.under_asan()
         self.rss.append((0, self.rss_kib()))
         self.log(f"start-up {time.monotonic() - t0:.1f} s, RSS {self.rss[0][1]} KiB")
         self.events = 0
@@ -945,7 +957,10 @@ class Run:
             base, end, tolerance, grew, slope = rss
             summary.update(rss_after_warmup_kib=base, rss_tolerance_kib=int(tolerance),
                            rss_trend_kib_per_1000=round(slope, 1), rss_grew=grew)
-            if grew:
+            if grew and self.asan:
+                self.notes.append(f"resident memory grew from {base} KiB after the warm-up to {end} KiB; not judged "
+                                  "under AddressSanitizer, whose quarantine keeps freed memory")
+            elif grew:
                 verdict = False
                 self.notes.append(f"resident memory grew from {base} KiB after the warm-up to {end} KiB, "
                                   f"more than the {int(tolerance)} KiB allowed")
