@@ -218,7 +218,14 @@ echo "PASS: Enter in the help window started the tour; Escape closed its popup"
 # Keyboard: Alt+S opens the Settings menu, Down and Enter its second entry.
 sleep 0.3
 alt_key s
-xdotool key Down Return
+# A moment between the keys, as a person leaves: a menu that closes within
+# a few milliseconds of a repaint (the Down key's) can make Qt 6.4's Wayland
+# client abort in libwayland ("wl_proxy_unref: Assertion `proxy->refcount > 0'"),
+# a race of the repaint's frame callback with the menu's end inside Qt (seen
+# once in about 60 sanitizer runs).
+xdotool key Down
+sleep 0.3
+xdotool key Return
 wait_mapped 'IRQ Level' 1 || fail "Settings > IRQ Level from the keys opened no 'IRQ Level' window"
 wait_focus_on 'IRQ Level'
 xdotool key Escape
