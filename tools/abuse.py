@@ -773,6 +773,16 @@ class Run:
             time.sleep(0.1)
         return None
 
+    def key_closes(self, w, key, tries=3):
+        """Whether the key, given in the window, makes it go. A key that came
+        before the focus went to another window and is given again."""
+        for _ in range(tries):
+            self.focus(w)
+            self.key(key)
+            if self.wait_gone(w.kind, 3):
+                return True
+        return False
+
     def wait_gone(self, title, limit):
         """Whether no window of the title is shown within the limit."""
         until = time.monotonic() + limit
@@ -875,26 +885,13 @@ class Run:
         self.start_app()
         if not self.wait_for("Setup", 60):
             raise Failure("no window titled 'Setup' within 60 s")
-        # Return in the help window starts the tour, and Escape ends it. A key
-        # that came before the focus went to another window and is given again.
+        # Return in the help window starts the tour, and Escape ends it.
         help_window = self.wait_for(HELP, 10)
         if help_window:
-            for _ in range(3):
-                self.focus(help_window)
-                self.key("Return")
-                help_window = None if self.wait_gone(HELP, 3) else self.shown(HELP)
-                if not help_window:
-                    break
-            if help_window:
+            if not self.key_closes(help_window, "Return"):
                 raise Failure("Return did not close the help window")
             tour = self.wait_for("Base Address", 10)
-            for _ in range(3):
-                if not tour:
-                    break
-                self.focus(tour)
-                self.key("Escape")
-                tour = None if self.wait_gone("Base Address", 3) else self.shown("Base Address")
-            if tour:
+            if tour and not self.key_closes(tour, "Escape"):
                 raise Failure("Escape did not end the tour: its 'Base Address' window stayed")
         self.refresh()
         self.find_board()

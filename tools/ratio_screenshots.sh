@@ -30,7 +30,7 @@ shoot() {  # RATIO OUT
   local help
   help=$(window_shown '^Instructions for Settings utility$' 10) || { echo "no help window: $(cat "$work/settings.log")" >&2; return 1; }
   # Enter starts the tour: the first circle lights up and its popup opens pinned.
-  timeout 5 xdotool windowfocus --sync "$help" 2>/dev/null || true
+  focus_window "$help"
   xdotool key Return
   sleep 1.5
   import -display "$DISPLAY" -window root "$out"

@@ -4,9 +4,7 @@
 # xdotool ends with an X error when a window it is reading goes away during
 # its search, which a starting program does often (Qt makes and drops
 # windows as it comes up). A lone `xdotool search --sync` can so end early
-# with nothing found; these ask again until their deadline. Its
-# `windowfocus --sync` waits for the focus without a limit of its own, and
-# the scripts run it under `timeout`.
+# with nothing found; these ask again until their deadline.
 
 # The first visible window whose title matches the pattern, printed; fails
 # when none shows within the whole seconds given.
@@ -38,12 +36,20 @@ window_gone() {
   done
 }
 
+# Gives the window the keyboard focus and waits up to 5 s until it has it;
+# a window that does not take it is no failure here (the key that follows
+# shows what happened). xdotool's own --sync waits without a limit.
+#   focus_window "$help"
+focus_window() {
+  timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || true
+}
+
 # From the main window given, Alt with a menu's key, then an entry's key: the
 # id of the window titled as given that this shows, printed; fails when it
 # does not show within 5 s.
 #   tech=$(open_from_menu_bar "$wid" h t 'Technical Support')
 open_from_menu_bar() {
-  timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || true
+  focus_window "$1"
   xdotool key "alt+$2"
   sleep 0.5
   xdotool key "$3"

@@ -60,11 +60,11 @@ wid=$(window_shown '^Setup$' 15) || fail "no visible window named 'Setup' within
 # The help window comes up by itself and takes the keys: Enter hides it and
 # starts the tour, whose first window Escape hides, as a user would.
 help=$(window_shown '^Instructions for Settings utility$' 3) || fail "the help window did not come up"
-timeout 5 xdotool windowfocus --sync "$help" 2>/dev/null || true
+focus_window "$help"
 xdotool key Return
 window_gone '^Instructions for Settings utility$' 3 || fail "Enter left the help window up"
 tour=$(window_shown '^Base Address$' 3) || fail "the tour opened no 'Base Address' window"
-timeout 5 xdotool windowfocus --sync "$tour" 2>/dev/null || true
+focus_window "$tour"
 xdotool key Escape
 window_gone '^Base Address$' 3 || fail "Escape left the tour's 'Base Address' window up"
 

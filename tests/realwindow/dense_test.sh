@@ -53,10 +53,10 @@ eval "$(xdotool getwindowgeometry --shell "$(shown Setup)")"
 [[ $WIDTH == "$screen_w" && $HEIGHT == "$screen_h" ]] || fail "the window is ${WIDTH}x${HEIGHT}, not the whole screen"
 # The help window opens by itself; Enter starts the tour, Escape ends it.
 wait_window 'Instructions for Settings utility' 1 || fail "no help window"
-timeout 5 xdotool windowfocus --sync "$(shown 'Instructions for Settings utility')" 2>/dev/null || true
+focus_window "$(shown 'Instructions for Settings utility')"
 xdotool key Return
 wait_window 'Base Address' 1 || fail "the tour opened no 'Base Address' window"
-timeout 5 xdotool windowfocus --sync "$(shown 'Base Address')" 2>/dev/null || true
+focus_window "$(shown 'Base Address')"
 xdotool key Escape
 wait_window 'Base Address' 0 || fail "Escape left 'Base Address' up"
 sleep 0.5

@@ -88,7 +88,7 @@ read -r tw th tx ty <<<"${BASH_REMATCH[*]:1}"
 echo "help window above the main window, title line ${tw}x${th} centred at the top"
 
 # Enter in the help window hides it and starts the tour.
-timeout 5 xdotool windowfocus --sync "$help" 2>/dev/null || true
+focus_window "$help"
 xdotool key Return
 window_gone "$help_title" 2 || fail "the help window stays after Enter"
 echo "Enter hid the help window"
@@ -98,7 +98,7 @@ tour=$(window_shown '^Base Address$' 2) || fail "the tour opened no window title
 xdotool mousemove $((screen_w - 1)) $((screen_h - 1))
 sleep 0.6
 window_shown '^Base Address$' 1 >/dev/null || fail "the tour's 'Base Address' window is not pinned"
-timeout 5 xdotool windowfocus --sync "$tour" 2>/dev/null || true
+focus_window "$tour"
 xdotool key Escape
 window_gone '^Base Address$' 2 || fail "Escape left the tour's 'Base Address' window up"
 echo "the tour opened 'Base Address' pinned; Escape hid it"
@@ -110,24 +110,24 @@ tech=$(open_from_menu_bar "$wid" h t 'Technical Support') ||
 # menu bar, but a step in from the main window's corner, inside the screen.
 where=$(placed_clear_of_menu "$tech" $screen_w $screen_h) ||
   fail "the 'Technical Support' window is $where: over the menu bar or off the screen"
-timeout 5 xdotool windowfocus --sync "$tech" 2>/dev/null || true
+focus_window "$tech"
 xdotool key Escape
 window_gone '^Technical Support$' 2 || fail "Escape left the 'Technical Support' window up"
 echo "Help > Technical Support showed its window, Escape hid it"
 
 # Help > How to use this program shows the help window again.
-timeout 5 xdotool windowfocus --sync "$wid" 2>/dev/null || true
+focus_window "$wid"
 xdotool key alt+h
 sleep 0.5
 xdotool key o
 again=$(window_shown "$help_title" 2) || fail "Help > How to use this program did not show the help window again"
 [[ $again == "$help" ]] || fail "Help > How to use this program showed another window ($again, not $help)"
-timeout 5 xdotool windowfocus --sync "$help" 2>/dev/null || true
+focus_window "$help"
 xdotool key Return
 window_gone "$help_title" 2 || fail "the help window stays after the second Enter"
 echo "Help > How to use this program showed the same help window again"
 tour=$(window_shown '^Base Address$' 2) || fail "the second tour opened no 'Base Address' window"
-timeout 5 xdotool windowfocus --sync "$tour" 2>/dev/null || true
+focus_window "$tour"
 xdotool key Escape
 window_gone '^Base Address$' 2 || fail "Escape left the second tour's 'Base Address' window up"
 
@@ -295,7 +295,7 @@ wait_window 'Base Address' 0 || fail "Done: 'Base Address' still shown"
 echo "Done hides 'Base Address'"
 
 # Alt+S then I opens "IRQ Level" pinned; Escape in it hides it.
-timeout 5 xdotool windowfocus --sync "$wid" 2>/dev/null || true
+focus_window "$wid"
 xdotool key alt+s
 sleep 0.5
 xdotool key i
@@ -303,7 +303,7 @@ wait_window 'IRQ Level' 1 || fail "Alt+S, I: no window titled 'IRQ Level'"
 xdotool mousemove $bare_x $bare_y
 xdotool mousemove $((screen_w - 1)) $((screen_h - 1))
 stays_shown 'IRQ Level' || fail "Alt+S, I: 'IRQ Level' is not pinned"
-timeout 5 xdotool windowfocus --sync "$(shown 'IRQ Level')" 2>/dev/null || true
+focus_window "$(shown 'IRQ Level')"
 xdotool key Escape
 wait_window 'IRQ Level' 0 || fail "Escape: 'IRQ Level' still shown"
 echo "Alt+S, I opens 'IRQ Level' pinned; Escape hides it"
@@ -338,7 +338,7 @@ open_from_menu() {
   local id
   id=$(open_from_menu_bar "$wid" s "$2" "$1") || fail "Alt+S, $2: no window titled '$1'"
   eval "$(xdotool getwindowgeometry --shell "$id")"
-  timeout 5 xdotool windowfocus --sync "$id" 2>/dev/null || true
+  focus_window "$id"
 }
 
 # Base address: 2a8 typed and Enter. The box reads 2A8 and the switches on
@@ -404,7 +404,7 @@ text=$(box_text)
 echo "termination: a click on the jumper shows '120 ohm TRx+ to TRx-'"
 
 # File > Exit with real key events.
-timeout 5 xdotool windowfocus --sync "$wid" 2>/dev/null || true
+focus_window "$wid"
 xdotool key alt+f
 sleep 0.5
 xdotool key e
