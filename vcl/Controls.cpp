@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Forms.h"
+#include "Input.h"
 
 // ---------------------------------------------------------------- constraints
 
@@ -48,89 +49,6 @@ void TSizeConstraints::Apply(int& Width, int& Height) const {
 
 void TSizeConstraints::Changed() {
   if (OnChange) OnChange(this);
-}
-
-// ---------------------------------------------------------------- pointer
-
-namespace {
-
-// The control under the pointer, window-less ones included.
-TControl* gPointerControl = nullptr;
-std::weak_ptr<void> gPointerAlive;
-
-void ForgetPointer(TControl* Control) {
-  if (gPointerControl != Control) return;
-  gPointerControl = nullptr;
-  gPointerAlive.reset();
-}
-
-// Where the window system cannot say where the pointer is: the window that
-// last had it and the client point of the last event there.
-TWinControl* gPointerWindow = nullptr;
-std::weak_ptr<void> gPointerWindowAlive;
-TPoint gPointerClient{};
-// Between windows: a leave waits this long for the next window's enter.
-// Wayland sends the leave and the enter together, so this is only a margin.
-constexpr uint32_t kLeaveWaitMs = 250;
-uintptr_t gLeaveTimer = 0;
-uint64_t gPointerNews = 0;
-
-void EndLeaveWait() {
-  if (!gLeaveTimer) return;
-  if (TWindowSystem* system = CurrentWindowSystem()) system->StopTimer(gLeaveTimer);
-  gLeaveTimer = 0;
-}
-
-}  // namespace
-
-void PointerOver(TWinControl* Window, const TPoint& Client) {
-  gPointerWindow = Window;
-  gPointerWindowAlive = Window ? Window->WeakRef() : std::weak_ptr<void>();
-  gPointerClient = Client;
-}
-
-void PointerLeftWindow() {
-  gPointerWindow = nullptr;
-  gPointerWindowAlive.reset();
-  if (gLeaveTimer) return;
-  // What the pointer was over hears its leave once the pointer's place is
-  // known: at the next enter, which tells where it went, or when none comes
-  // and it went off the program's windows.
-  TWindowSystem* system = CurrentWindowSystem();
-  if (system && system->Started())
-    gLeaveTimer = system->StartTimer(kLeaveWaitMs, [] {
-      EndLeaveWait();
-      PointerMovedTo(nullptr);
-    });
-  if (!gLeaveTimer) PointerMovedTo(nullptr);
-}
-
-bool TrackedPointer(TCustomForm*& Form, TPoint& Screen) {
-  Form = nullptr;
-  if (gPointerWindowAlive.expired()) return false;
-  Form = GetParentForm(gPointerWindow);
-  if (!Form) return false;
-  Screen = gPointerWindow->ClientToScreen(gPointerClient);
-  return true;
-}
-
-uint64_t PointerNews() { return gPointerNews; }
-
-void PointerMovedTo(TControl* Control) {
-  ++gPointerNews;
-  EndLeaveWait();
-  if (!Control) {
-    gPointerWindow = nullptr;
-    gPointerWindowAlive.reset();
-  }
-  TControl* old = gPointerAlive.expired() ? nullptr : gPointerControl;
-  if (old == Control) return;
-  gPointerControl = Control;
-  gPointerAlive = Control ? Control->WeakRef() : std::weak_ptr<void>();
-  if (old) GuardedCall([&] { old->Perform(CM_MOUSELEAVE, 0, 0); });
-  // The leave handler may have moved the pointer's control on, or destroyed it.
-  if (Control && gPointerControl == Control && !gPointerAlive.expired())
-    GuardedCall([&] { Control->Perform(CM_MOUSEENTER, 0, 0); });
 }
 
 // ---------------------------------------------------------------- TControl

@@ -388,23 +388,3 @@ class TCustomControl : public TWinControl {
 
 // The form that holds a control, or null.
 TCustomForm* GetParentForm(const TControl* Control);
-
-// Told by the window system which control the pointer is over, window-less
-// ones included, or null when it left every window of the program. The old
-// control hears CM_MOUSELEAVE, the new one CM_MOUSEENTER.
-void PointerMovedTo(TControl* Control);
-// Counts the calls above: a window system that defers working out where the
-// pointer went (in the hope that the next enter tells it) sees whether any
-// news came in the meantime.
-uint64_t PointerNews();
-// For a window system that cannot say where the pointer is (Wayland, where a
-// window does not know its place on the screen): the pointer is over Window
-// at a point of its client area...
-void PointerOver(TWinControl* Window, const TPoint& Client);
-// ... or it left a window for a place the system does not name. Until the
-// next enter its place is unknown; the control it was over hears its leave
-// at that enter, or after a short while without one (it left every window).
-void PointerLeftWindow();
-// The form under the pointer and the pointer's screen point as that form's
-// own bounds place it, from the calls above; false when unknown.
-bool TrackedPointer(TCustomForm*& Form, TPoint& Screen);

@@ -168,6 +168,9 @@ class TWindowSystem {
   virtual bool PointerPos(TPoint& P) const = 0;
   // Whether PointerPos can say, known without asking where the pointer is.
   virtual bool PointerPlaceable() const = 0;
+  // The deepest windowed control of the program that the screen shows at a
+  // point, or null; only where the pointer is placeable.
+  virtual TWinControl* WindowAt(const TPoint& Screen) const = 0;
 
   // A modal message box; Flags and the result as for Application->MessageBox.
   virtual int MessageBox(const std::string& Text, const std::string& Caption, uint32_t Flags) = 0;

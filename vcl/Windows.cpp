@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Forms.h"
+#include "Input.h"
 #include "WindowSystem.h"
 
 bool BitBlt(HDC Dest, int X, int Y, int W, int H, HDC Src, int SX, int SY, uint32_t Rop) {

@@ -35,6 +35,9 @@ class TSeamedSystem : public TWindowSystem {
   TRect WorkArea() const override { return FReal->WorkArea(); }
   bool PointerPos(TPoint& P) const override { return !FUnplacedPointer && FReal->PointerPos(P); }
   bool PointerPlaceable() const override { return !FUnplacedPointer && FReal->PointerPlaceable(); }
+  TWinControl* WindowAt(const TPoint& Screen) const override {
+    return FUnplacedPointer ? nullptr : FReal->WindowAt(Screen);
+  }
   int MessageBox(const std::string& Text, const std::string& Caption, uint32_t Flags) override {
     return FReal->MessageBox(Text, Caption, Flags);
   }

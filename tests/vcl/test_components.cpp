@@ -9,6 +9,7 @@
 
 #include "ExtCtrls.h"
 #include "Forms.h"
+#include "Input.h"
 #include "InputSim.h"
 #include "StdCtrls.h"
 #include "SystemSeams.h"

@@ -13,6 +13,7 @@
 #include <optional>
 #include <utility>
 
+#include "Input.h"
 #include "qt/MenuBar.h"
 #include "qt/Surface.h"
 #include "qt/Text.h"
@@ -72,17 +73,14 @@ class FormFrame : public QMainWindow {
   void changeEvent(QEvent* E) override {
     QMainWindow::changeEvent(E);
     if (E->type() == QEvent::ActivationChange) {
-      const bool active = isActiveWindow();
-      auto alive = FForm->WeakRef();
-      GuardedCall([&] { FForm->Perform(WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE, 0); });
-      if (!alive.expired()) GuardedCall([&] { FForm->ActiveChanged(active); });
+      DeliverActivation(FForm, isActiveWindow());
     } else if (E->type() == QEvent::WindowStateChange) {
       FOwner->StateChanged(static_cast<QWindowStateChangeEvent*>(E)->oldState());
     }
   }
   void leaveEvent(QEvent* E) override {
     QMainWindow::leaveEvent(E);
-    PointerLeftWidget();
+    DeliverPointerLeave(FForm);
   }
   bool event(QEvent* E) override {
     if (E->type() == QEvent::PlatformSurface) {
@@ -491,8 +489,7 @@ void FormWindow::ActivateIfNoneCame() {
   if (!Application || Application->MainForm() != FForm) return;
   QTimer::singleShot(kActivationWait, FWindow, [this, alive = FForm->WeakRef()] {
     if (alive.expired() || !FWindow->isVisible() || FForm->Active() || QGuiApplication::focusWindow()) return;
-    GuardedCall([&] { FForm->Perform(WM_ACTIVATE, WA_ACTIVE, 0); });
-    if (!alive.expired()) GuardedCall([&] { FForm->ActiveChanged(true); });
+    DeliverActivation(FForm, true);
   });
 }
 

@@ -2,6 +2,9 @@
 
 #include <QKeyEvent>
 #include <QWidget>
+#include <optional>
+
+#include "Input.h"
 
 namespace vclqt {
 
@@ -17,19 +20,16 @@ bool NativeEvents::eventFilter(QObject* Watched, QEvent* E) {
     case QEvent::Enter: {
       // A part of the control in a window of its own (a drop-down list) gives no point in it.
       auto* w = static_cast<QWidget*>(Watched);
+      std::optional<TPoint> at;
       if (w->window() == FWidget->window()) {
         const QPoint p = w->mapTo(FWidget, static_cast<QEnterEvent*>(E)->position().toPoint());
-        PointerOver(FControl, {p.x(), p.y()});
+        at = TPoint{p.x(), p.y()};
       }
-      PointerMovedTo(FControl);
+      DeliverPointerEnter(FControl, at);
       break;
     }
     case QEvent::Leave:
-      if (Watched != FWidget) break;
-      if (PointerPlaced())
-        PointerMovedTo(nullptr);
-      else
-        PointerLeftWindow();
+      if (Watched == FWidget) DeliverPointerLeave(FControl);
       break;
     case QEvent::KeyPress: return FilterKeyPress(FControl, static_cast<QWidget*>(Watched), static_cast<QKeyEvent*>(E));
     default: break;

@@ -2,6 +2,7 @@
 // pointer queries.
 #include "qt/QtWindowSystem.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
@@ -54,6 +55,10 @@ class QtWindowSystem : public TWindowSystem {
     const QPoint p = QCursor::pos();
     P = {p.x(), p.y()};
     return true;
+  }
+  TWinControl* WindowAt(const TPoint& Screen) const override {
+    if (!PointerPlaceable()) return nullptr;
+    return OwningControl(QApplication::widgetAt(QPoint(Screen.X, Screen.Y)));
   }
 
   int MessageBox(const std::string& Text, const std::string& Caption, uint32_t Flags) override {

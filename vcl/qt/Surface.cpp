@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "Forms.h"
+#include "Input.h"
 #include "qt/HelperThread.h"
 #include "qt/Text.h"
 #include "qt/XWindow.h"
@@ -543,64 +544,25 @@ void SurfaceWidget::paintEvent(QPaintEvent* E) {
   }
 }
 
-TControl* SurfaceWidget::Target(const QPoint& P) const {
-  TControl* child = FControl->ControlAtPos({P.x(), P.y()});
-  if (child && !dynamic_cast<TWinControl*>(child)) return child;
-  return FControl;
-}
-
+// Each pointer event goes to the core as it came; the core finds the control.
 void SurfaceWidget::mousePressEvent(QMouseEvent* E) {
   const QPoint p = E->position().toPoint();
-  TControl* target = Target(p);
-  if (!target->Enabled()) return;
-  FCaptured = target;
-  FCapturedAlive = target->WeakRef();
-  const TPoint o = target == FControl ? TPoint{0, 0} : TPoint{target->Left(), target->Top()};
-  GuardedCall([&] {
-    target->MouseDown(ButtonOf(E->button()), ShiftOf(E->modifiers(), E->buttons()), p.x() - o.X, p.y() - o.Y);
-  });
+  DeliverButtonDown(FControl, ButtonOf(E->button()), ShiftOf(E->modifiers(), E->buttons()), {p.x(), p.y()}, false);
 }
 
 void SurfaceWidget::mouseDoubleClickEvent(QMouseEvent* E) {
   const QPoint p = E->position().toPoint();
-  TControl* target = Target(p);
-  if (!target->Enabled()) return;
-  FCaptured = target;
-  FCapturedAlive = target->WeakRef();
-  const TPoint o = target == FControl ? TPoint{0, 0} : TPoint{target->Left(), target->Top()};
-  auto alive = target->WeakRef();
-  // Without double clicks in its style a control takes the second press as a plain one.
-  GuardedCall([&] {
-    const TShiftState shift = ShiftOf(E->modifiers(), E->buttons());
-    if (target->ControlStyle() & csDoubleClicks) {
-      target->MouseDown(ButtonOf(E->button()), shift | ssDouble, p.x() - o.X, p.y() - o.Y);
-      if (!alive.expired()) target->DblClick();
-    } else {
-      target->MouseDown(ButtonOf(E->button()), shift, p.x() - o.X, p.y() - o.Y);
-    }
-  });
+  DeliverButtonDown(FControl, ButtonOf(E->button()), ShiftOf(E->modifiers(), E->buttons()), {p.x(), p.y()}, true);
 }
 
 void SurfaceWidget::mouseReleaseEvent(QMouseEvent* E) {
   const QPoint p = E->position().toPoint();
-  TControl* target = FCapturedAlive.expired() ? nullptr : FCaptured;
-  FCaptured = nullptr;
-  if (!target) return;
-  const TPoint o = target->ScreenToClient({0, 0});
-  const TPoint mine = FControl->ScreenToClient({0, 0});
-  // Coordinates relative to the captured control, wherever the release happens.
-  const int x = p.x() - (mine.X - o.X), y = p.y() - (mine.Y - o.Y);
-  GuardedCall([&] { target->MouseUp(ButtonOf(E->button()), ShiftOf(E->modifiers(), E->buttons()), x, y); });
+  DeliverButtonUp(FControl, ButtonOf(E->button()), ShiftOf(E->modifiers(), E->buttons()), {p.x(), p.y()});
 }
 
 void SurfaceWidget::mouseMoveEvent(QMouseEvent* E) {
   const QPoint p = E->position().toPoint();
-  TControl* target = Target(p);
-  PointerOver(FControl, {p.x(), p.y()});
-  PointerMovedTo(target);
-  if (!target->Enabled()) return;
-  const TPoint o = target == FControl ? TPoint{0, 0} : TPoint{target->Left(), target->Top()};
-  GuardedCall([&] { target->MouseMove(ShiftOf(E->modifiers(), E->buttons()), p.x() - o.X, p.y() - o.Y); });
+  DeliverPointerMove(FControl, {p.x(), p.y()}, ShiftOf(E->modifiers(), E->buttons()));
 }
 
 void SurfaceWidget::enterEvent(QEnterEvent* E) {
@@ -610,13 +572,12 @@ void SurfaceWidget::enterEvent(QEnterEvent* E) {
   // child's control and enter it again.
   const QPoint p = E->position().toPoint();
   if (QWidget* child = childAt(p); child && OwningControl(child) != FControl) return;
-  PointerOver(FControl, {p.x(), p.y()});
-  PointerMovedTo(Target(p));
+  DeliverPointerEnter(FControl, TPoint{p.x(), p.y()});
 }
 
 void SurfaceWidget::leaveEvent(QEvent*) {
   // Into a child widget, another window, or off every window of the program.
-  PointerLeftWidget();
+  DeliverPointerLeave(FControl);
 }
 
 void SurfaceWidget::keyPressEvent(QKeyEvent* E) {

@@ -55,7 +55,6 @@ class SurfaceWidget : public QWidget {
   void keyPressEvent(QKeyEvent* E) override;
 
  private:
-  TControl* Target(const QPoint& P) const;
   // Runs the control's paint for one rectangle under the guard into a bitmap
   // that holds the client area from Origin on; false when it threw.
   bool PaintControl(TBitmap& Target, const TRect& Clip, const TPoint& Origin);
@@ -82,8 +81,6 @@ class SurfaceWidget : public QWidget {
   // Invalidated on screen and not painted since.
   QRegion FUnshown;
   QImage FOpaque;  // the part of the backing being copied, with an opaque alpha
-  TControl* FCaptured = nullptr;
-  std::weak_ptr<void> FCapturedAlive;
   bool FPaintFailed = false;
   bool FInPaint = false;  // the control is drawing; its own invalidations do not retry a failure
   bool FPainted = false;

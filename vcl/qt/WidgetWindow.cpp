@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Forms.h"
+#include "Input.h"
 #include "qt/QtParts.h"
 #include "qt/Text.h"
 
@@ -24,11 +25,8 @@ void WatchFocus() {
   static bool watching = false;
   if (watching) return;
   watching = true;
-  QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* Now) {
-    TWinControl* now = OwningControl(Now);
-    if (!now) return;
-    if (TCustomForm* form = GetParentForm(now)) GuardedCall([&] { form->FocusMovedTo(now); });
-  });
+  QObject::connect(qApp, &QApplication::focusChanged, qApp,
+                   [](QWidget*, QWidget* Now) { DeliverFocus(OwningControl(Now)); });
   QObject::connect(qApp, &QObject::destroyed, [] { watching = false; });
 }
 
@@ -54,46 +52,6 @@ TShiftState ShiftOf(Qt::KeyboardModifiers M, Qt::MouseButtons B) {
   if (B & Qt::RightButton) s |= ssRight;
   if (B & Qt::MiddleButton) s |= ssMiddle;
   return s;
-}
-
-TControl* ControlAtScreen(const QPoint& Global) {
-  QWidget* w = QApplication::widgetAt(Global);
-  while (w && !ControlOf(w)) w = w->parentWidget();
-  if (!w) return nullptr;
-  TWinControl* win = ControlOf(w);
-  WidgetHost* host = HostOf(win);
-  if (!host || host->Client() != w) return win;
-  const QPoint local = w->mapFromGlobal(Global);
-  TControl* child = win->ControlAtPos({local.x(), local.y()});
-  if (child && !dynamic_cast<TWinControl*>(child)) return child;
-  return win;
-}
-
-bool PointerPlaced() {
-  TWindowSystem* system = CurrentWindowSystem();
-  return system && system->PointerPlaceable();
-}
-
-void PointerLeftWidget() {
-  if (!PointerPlaced()) {
-    PointerLeftWindow();
-    return;
-  }
-  // Where the pointer went into another of the program's windows (a popup
-  // that maps under it), that window's enter comes in the same batch of
-  // events as this leave and tells where it is. Asking the X server costs two
-  // round trips, so it waits for the next turn of the loop and is skipped
-  // when the enter, or any other news of the pointer, came first.
-  const uint64_t news = PointerNews();
-  PostCall([news] {
-    if (PointerNews() != news) return;
-    TPoint p{};
-    TWindowSystem* system = CurrentWindowSystem();
-    if (system && system->PointerPos(p))
-      PointerMovedTo(ControlAtScreen(QPoint(p.X, p.Y)));
-    else
-      PointerLeftWindow();
-  });
 }
 
 bool KeyToChar(const QKeyEvent* E, char& Key) {
@@ -122,22 +80,11 @@ bool gResending = false;  // a character that a handler replaced is on its way t
 bool FilterKeyPress(TWinControl* Control, QWidget* W, QKeyEvent* E) {
   char key = 0;
   if (gResending || !KeyToChar(E, key)) return false;
-  auto alive = Control->WeakRef();
-  if ((key == 13 || key == 27) && !(E->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) &&
-      !Control->WantsKey(key)) {
-    if (TCustomForm* form = GetParentForm(Control)) {
-      bool handled = false;
-      GuardedCall([&] { handled = form->DialogKey(key); });
-      if (handled || alive.expired()) return true;
-    }
-  }
-  const char original = key;
-  GuardedCall([&] { Control->KeyPress(key); });
-  if (alive.expired()) return true;
-  if (key == original) return false;
-  if (key != 0) {
+  const TTypedKey typed = DeliverKey(Control, key, ShiftOf(E->modifiers(), Qt::NoButton));
+  if (typed.Fate == TKeyFate::Pass) return false;
+  if (typed.Fate == TKeyFate::Replace) {
     // The handler replaced the character: the widget takes the new one.
-    const QString text(QChar(static_cast<unsigned char>(key)));
+    const QString text(QChar(static_cast<unsigned char>(typed.Key)));
     QKeyEvent replaced(QEvent::KeyPress, 0, E->modifiers() & ~Qt::ControlModifier, text);
     gResending = true;
     QApplication::sendEvent(W, &replaced);

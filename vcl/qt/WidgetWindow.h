@@ -77,21 +77,8 @@ TWinControl* OwningControl(QWidget* W);
 TShiftState ShiftOf(Qt::KeyboardModifiers M, Qt::MouseButtons B);
 // Typed characters as one byte, with the control characters of Ctrl+letter.
 bool KeyToChar(const QKeyEvent* E, char& Key);
-// Delivers a key typed into one of Control's widgets: Enter and Escape first
-// go to the form's default and cancel buttons (unless Control takes them
-// itself), then the character goes through the control's KeyPress. Returns
-// true when the key was used up (pressed a button, dropped, or replaced and
-// re-sent).
+// Hands a key typed into one of Control's widgets to the core (DeliverKey)
+// and carries out its verdict. Returns true when the key was used up.
 bool FilterKeyPress(TWinControl* Control, QWidget* W, QKeyEvent* E);
-// The control a screen point lies on: the widget under it, then the topmost
-// window-less child there.
-TControl* ControlAtScreen(const QPoint& Global);
-// The pointer left one of the program's widgets. Where the window system can
-// say where the pointer is, the control there takes it at the next turn of
-// the loop unless an enter told first; where it cannot (Wayland), the next
-// enter tells (PointerLeftWindow).
-void PointerLeftWidget();
-// Whether the window system can say where the pointer is on the screen.
-bool PointerPlaced();
 
 }  // namespace vclqt
