@@ -1,0 +1,186 @@
+// A window system for tests, without Qt or a display: windows are records
+// of what the core told them, time passes only when a test advances the
+// clock, and the pointer, the keyboard and the window manager do what the
+// test says, step by step. Input reaches the core through the same entries
+// as from a real system (vcl/Input.h).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Controls.h"
+#include "Graphics.h"
+#include "WindowSystem.h"
+
+class TTestFormWindow;
+class TTestControlWindow;
+
+class TTestWindowSystem : public TWindowSystem {
+ public:
+  // What the window manager (or compositor) does; a test may change it at any time.
+  struct TManager {
+    // A manager runs: it frames windows and, when the focused window goes,
+    // gives the keyboard to the window focused before it. Without one the
+    // keyboard goes to nobody (the root window).
+    bool Present = true;
+    TRect Frame{1, 20, 1, 1};      // around a plain window: left, top (title bar), right, bottom
+    TRect ToolFrame{1, 16, 1, 1};  // around a tool window
+    int MenuBarHeight = 20;
+    // Whether the system can say where the pointer is (not on Wayland).
+    bool PointerPlaceable = true;
+    // A new window gets the keyboard when it shows (some managers keep it
+    // where it was, as when the pointer rests on another window).
+    bool FocusNewWindows = true;
+  };
+
+  TTestWindowSystem();
+  ~TTestWindowSystem() override;
+
+  TManager& Manager() { return FManager; }
+
+  // ---- the clock: timers fire and posted calls run only here
+  uint64_t Now() const { return FNow; }
+  // Runs what is due now: posted calls, paints, timers whose time has come.
+  void Settle();
+  // Lets Ms milliseconds pass, firing each timer at its time, in order.
+  void Advance(uint32_t Ms);
+
+  // ---- the pointer, in screen coordinates
+  TPoint Pointer() const { return FPointer; }
+  // One jump to P, as a pointer that skips the way between.
+  void JumpPointer(const TPoint& P);
+  // Every pixel of a straight line from the pointer to P, one event each,
+  // with Settle and MsPerStep of time between them.
+  void MovePointer(const TPoint& P, uint32_t MsPerStep = 1);
+  void Press(TMouseButton Button = mbLeft);
+  void Release(TMouseButton Button = mbLeft);
+  void Click(TMouseButton Button = mbLeft);
+  // The screen point of a client point of a control.
+  static TPoint At(const TControl* Control, int X, int Y);
+  static TPoint Centre(const TControl* Control);
+
+  // ---- the keyboard
+  // A character typed into the focused control (8, 13, 27 or one byte).
+  void Key(char Key, TShiftState Shift = 0);
+  void Type(const std::string& Text);
+  // The form whose window holds the keyboard, and the control in it.
+  TCustomForm* FocusedForm() const;
+  TWinControl* FocusedControl() const;
+  // Another program's window takes the keyboard.
+  void FocusElsewhere();
+  // The close box of a form's window.
+  void CloseBox(TCustomForm* Form);
+
+  // ---- what the screen shows
+  // The forms shown, bottom first.
+  std::vector<TCustomForm*> Stacking() const;
+  bool Shown(const TCustomForm* Form) const;
+  // Times a windowed control's window was asked to repaint.
+  int Invalidations(const TWinControl* Control) const;
+  // The colour a windowed control's window shows at a client point, as last painted.
+  TColor PixelAt(const TWinControl* Control, int X, int Y) const;
+
+  // ---- the window-system interface
+  void Start() override { FStarted = true; }
+  bool Started() const override { return FStarted; }
+  void Stop() override { FStarted = false; }
+  void RunLoop() override;
+  void QuitLoop() override { FQuit = true; }
+  void ProcessPending() override { Settle(); }
+  void PostCall(std::function<void()> Call) override { FPosted.push_back(std::move(Call)); }
+  uintptr_t StartTimer(uint32_t Milliseconds, std::function<void()> Tick) override;
+  void StopTimer(uintptr_t Timer) override;
+  TRect ScreenRect() const override { return FScreen; }
+  TRect WorkArea() const override { return FScreen; }
+  bool PointerPos(TPoint& P) const override;
+  bool PointerPlaceable() const override { return FManager.PointerPlaceable; }
+  TWinControl* WindowAt(const TPoint& Screen) const override;
+  int MessageBox(const std::string& Text, const std::string& Caption, uint32_t Flags) override;
+  std::shared_ptr<const TTextFace> TextFace(const TFont& Font) override;
+  std::unique_ptr<TControlWindow> CreateSurface(TWinControl* Control) override;
+  std::unique_ptr<TFormWindow> CreateFormWindow(TCustomForm* Form) override;
+  std::unique_ptr<TControlWindow> CreateButton(TButton* Button) override;
+  std::unique_ptr<TEditWindow> CreateEdit(TEdit* Edit) override;
+  std::unique_ptr<TComboBoxWindow> CreateComboBox(TComboBox* ComboBox) override;
+  std::unique_ptr<TMemoWindow> CreateMemo(TMemo* Memo) override;
+  std::unique_ptr<TStatusBarWindow> CreateStatusBar(TStatusBar* StatusBar) override;
+  std::unique_ptr<TRichEditWindow> CreateRichEdit(TRichEdit* RichEdit) override;
+
+  // ---- for the windows
+  void Register(TTestControlWindow* W);
+  void Unregister(TTestControlWindow* W);
+  TTestControlWindow* WindowOf(const TControl* Control) const;
+  void Mapped(TTestFormWindow* W);
+  void Unmapped(TTestFormWindow* W, bool Destroyed = false);
+  void Raised(TTestFormWindow* W);
+  void ActivateWindow(TTestFormWindow* W);
+  void FocusIn(TTestFormWindow* W, TWinControl* Control);
+  TTestFormWindow* ActiveWindow() const { return FActive; }
+
+ private:
+  // The deepest shown windowed control whose client area holds P, or null
+  // (off every window, or on a frame or menu bar).
+  TWinControl* SurfaceAt(const TPoint& P) const;
+  void PointerMoved();
+  void PaintDue();
+  bool RunPosted();
+
+  TManager FManager;
+  TRect FScreen = Rect(0, 0, 1280, 1024);
+  bool FStarted = false;
+  bool FQuit = false;
+  uint64_t FNow = 0;
+  struct Timer {
+    uint32_t Period;
+    uint64_t Due;
+    std::function<void()> Tick;
+  };
+  std::map<uintptr_t, Timer> FTimers;
+  uintptr_t FNextTimer = 1;
+  std::vector<std::function<void()>> FPosted;
+  std::vector<TTestControlWindow*> FWindows;
+  std::vector<TTestFormWindow*> FStack;       // shown, bottom first
+  std::vector<TTestFormWindow*> FFocusOrder;  // shown, most recently focused last
+  TTestFormWindow* FActive = nullptr;
+  TPoint FPointer{-1, -1};
+  TWinControl* FPointerWindow = nullptr;
+  std::weak_ptr<void> FPointerWindowAlive;
+  TShiftState FButtons = 0;
+  TWinControl* FPressed = nullptr;  // the window a press went to; it has the pointer until the release
+  std::weak_ptr<void> FPressedAlive;
+  std::shared_ptr<const TTextFace> FFace;
+};
+
+// The window of any windowed control: it keeps what a test reads back.
+class TTestControlWindow {
+ public:
+  TTestControlWindow(TTestWindowSystem& System, TWinControl* Control, bool Surface);
+  virtual ~TTestControlWindow();
+  TWinControl* Control() const { return FControl; }
+  // Draws itself (a surface the layer paints) and takes pointer moves.
+  bool IsSurface() const { return FSurface; }
+  // Shown on the screen: visible, with every parent, in a mapped form window.
+  bool Showing() const;
+  int Invalidations() const { return FInvalidations; }
+  void NoteInvalid() {
+    ++FInvalidations;
+    FDirty = true;
+  }
+  // Paints the control into its picture if it changed since.
+  void PaintIfDue();
+  const TBitmap& Picture() const { return FPicture; }
+
+ protected:
+  TTestWindowSystem& FSystem;
+  TWinControl* FControl;
+
+ private:
+  bool FSurface;
+  int FInvalidations = 0;
+  bool FDirty = true;
+  TBitmap FPicture;
+};
