@@ -196,8 +196,13 @@ void TCustomForm::SetVisible(bool Value) {
     FormWindow()->Show();
     if (FOnShow) FOnShow(this);
   } else {
+    const bool hadKeyboard = FActive || (HandleAllocated() && FormWindow()->IsActive());
+    auto alive = WeakRef();
     if (HandleAllocated()) FormWindow()->Hide();
     if (FOnHide) FOnHide(this);
+    // Without a window manager the keyboard of a window that goes goes to
+    // nobody, and the program's keys would do nothing.
+    if (hadKeyboard && !alive.expired() && !Visible()) Screen->ActivateAfter(this);
   }
 }
 
@@ -269,6 +274,9 @@ void TCustomForm::ActiveChanged(bool Value) {
   if (Value) {
     TCustomForm* previous = Screen->FActiveForm;
     Screen->FActiveForm = this;
+    auto& order = Screen->FActivated;
+    order.erase(std::remove(order.begin(), order.end(), this), order.end());
+    order.push_back(this);
     if (previous && previous != this && previous->FActive) previous->ActiveChanged(false);
     Activate();
   } else {
@@ -357,7 +365,22 @@ TWinControl* TScreen::ActiveControl() const { return FActiveForm ? FActiveForm->
 
 void TScreen::AddForm(TCustomForm* Form) { FForms.push_back(Form); }
 
+void TScreen::ActivateAfter(const TCustomForm* Gone) {
+  // Already taken by another of the program's windows: nothing to do.
+  if (FActiveForm && FActiveForm != Gone && FActiveForm->Visible()) return;
+  auto usable = [Gone](TCustomForm* F) {
+    return F && F != Gone && F->Visible() && F->HandleAllocated() && F->WindowState() != wsMinimized;
+  };
+  for (auto it = FActivated.rbegin(); it != FActivated.rend(); ++it)
+    if (usable(*it)) {
+      (*it)->FormWindow()->Activate();
+      return;
+    }
+  if (TCustomForm* main = Application ? Application->MainForm() : nullptr; usable(main)) main->FormWindow()->Activate();
+}
+
 void TScreen::RemoveForm(TCustomForm* Form) {
+  FActivated.erase(std::remove(FActivated.begin(), FActivated.end(), Form), FActivated.end());
   FForms.erase(std::remove(FForms.begin(), FForms.end(), Form), FForms.end());
   if (FActiveForm == Form) FActiveForm = nullptr;
 }

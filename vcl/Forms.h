@@ -172,8 +172,12 @@ class TScreen : public TComponent {
   friend class TCustomForm;
   void AddForm(TCustomForm* Form);
   void RemoveForm(TCustomForm* Form);
+  // The keyboard left with a form that hid: the form active before it that
+  // is still on the screen takes it, or the main form.
+  void ActivateAfter(const TCustomForm* Gone);
   std::vector<TCustomForm*> FForms;
   TCustomForm* FActiveForm = nullptr;
+  std::vector<TCustomForm*> FActivated;  // forms in the order they were last active, the latest last
 };
 
 class TApplication : public TComponent {

@@ -266,8 +266,13 @@ void TBoardHighlight::WndProc(TMessage& Message) {
 }
 
 void TBoardHighlight::MouseEnterMessage(TMessage& Message) {
-  // Each member acts once; that is what ends the spreading.
-  if (FEntered) return;
+  // Each member acts once; that is what ends the spreading. An entered state
+  // whose popup is not showing (the window system hid or minimised it without
+  // a close) is stale, and this entry counts afresh.
+  if (FEntered) {
+    TPopupForm* popup = GroupPopup();
+    if (!popup || (popup->Visible() && popup->WindowState() != wsMinimized)) return;
+  }
   FEntered = true;
   Invalidate();
   AccessibleChanged(acState);
@@ -410,7 +415,9 @@ void TBoardHighlight::ShowPopup() {
   if (FPopup) {
     // A re-shown popup keeps its last place and size; it is pinned again only
     // by a click, the menu or the pointer moving into it.
-    if (!FPopup->Visible()) FPinned = false;
+    if (!FPopup->Visible() || FPopup->WindowState() == wsMinimized) FPinned = false;
+    // Minimised by the window system, it comes back as it was.
+    if (FPopup->WindowState() == wsMinimized) FPopup->SetWindowState(wsNormal);
     FPopup->Show();
     GroupStateChanged();
     return;

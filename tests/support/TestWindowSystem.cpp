@@ -195,8 +195,17 @@ class TTestFormWindow : public TTestWindow<TFormWindow> {
     if (FSystem.Manager().FocusNewWindows || !FSystem.ActiveWindow()) FSystem.ActivateWindow(this);
   }
   void Hide() override {
+    FMinimised = false;
     if (!FMapped) return;
     FMapped = false;
+    FSystem.Unmapped(this);
+  }
+  // The manager minimises the window: it leaves the screen, the form stays shown.
+  void Minimise() {
+    if (!FMapped) return;
+    FMapped = false;
+    FMinimised = true;
+    GuardedCall([&] { FForm->WindowStateChangedBySystem(wsMinimized); });
     FSystem.Unmapped(this);
   }
   void Activate() override {
@@ -214,6 +223,11 @@ class TTestFormWindow : public TTestWindow<TFormWindow> {
   bool HasFocus() const override { return IsActive(); }
   void StyleChanged() override {}
   void WindowStateChanged() override {
+    if (FMinimised && FForm->WindowState() != wsMinimized) {
+      FMinimised = false;
+      FMapped = true;
+      FSystem.Mapped(this);
+    }
     if (FMapped && FForm->WindowState() == wsMaximized) {
       const TRect area = FSystem.WorkArea();
       GuardedCall([&] { FForm->FrameChanged(area.Left, area.Top, area.Width(), area.Height()); });
@@ -231,6 +245,7 @@ class TTestFormWindow : public TTestWindow<TFormWindow> {
  private:
   TCustomForm* FForm;
   bool FMapped = false;
+  bool FMinimised = false;
   TWinControl* FFocus = nullptr;
   std::weak_ptr<void> FFocusAlive;
 };
@@ -350,6 +365,11 @@ void TTestWindowSystem::FocusElsewhere() {
   TTestFormWindow* old = FActive;
   FActive = nullptr;
   if (old) DeliverActivation(old->Form(), false);
+}
+
+void TTestWindowSystem::Minimise(TCustomForm* Form) {
+  if (auto* window = dynamic_cast<TTestFormWindow*>(WindowOf(Form))) window->Minimise();
+  Settle();
 }
 
 void TTestWindowSystem::CloseBox(TCustomForm* Form) {

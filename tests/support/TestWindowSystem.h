@@ -72,6 +72,8 @@ class TTestWindowSystem : public TWindowSystem {
   TWinControl* FocusedControl() const;
   // Another program's window takes the keyboard.
   void FocusElsewhere();
+  // The manager minimises a form's window (from its title bar or a key of its own).
+  void Minimise(TCustomForm* Form);
   // The close box of a form's window.
   void CloseBox(TCustomForm* Form);
 

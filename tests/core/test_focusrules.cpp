@@ -1,0 +1,67 @@
+// Where the keyboard goes when windows come and go, and circles that must
+// open their popup whatever order the window system's events came in.
+#include "CoreMain.h"
+
+namespace {
+
+using FocusRules = CoreMain;
+
+TEST_F(FocusRules, TheMainWindowGetsTheKeyboardBackWhenThePopupThatHadItCloses) {
+  // With and without a manager: a bare X server gives the keyboard of a
+  // window that goes to nobody, and Alt+F would then do nothing.
+  for (bool manager : {true, false}) {
+    SCOPED_TRACE(manager ? "under a window manager" : "on a bare X server");
+    PutAwayHelp();
+    Tws().Manager().Present = manager;
+    Entry({"Settings", "IRQ Level"})->Click();
+    Tws().Settle();
+    TPopupForm* popup = PopupOf(Form->IRQ);
+    ASSERT_TRUE(PopupShown(Form->IRQ));
+    ASSERT_EQ(Tws().FocusedForm(), popup);
+    Tws().Key(27);
+    Tws().Advance(50);
+    EXPECT_FALSE(PopupShown(Form->IRQ)) << "Escape left the popup up";
+    EXPECT_EQ(Tws().FocusedForm(), Form) << "no window of the program holds the keyboard";
+    EXPECT_TRUE(Form->Active());
+  }
+}
+
+TEST_F(FocusRules, AClosedPopupGivesTheKeyboardToTheWindowThatHadItBefore) {
+  PutAwayHelp();
+  Tws().Manager().Present = false;
+  Entry({"Settings", "IRQ Level"})->Click();
+  Entry({"Settings", "Load"})->Click();
+  Tws().Settle();
+  ASSERT_EQ(Tws().FocusedForm(), PopupOf(Form->Load));
+  Tws().Key(27);
+  Tws().Advance(50);
+  EXPECT_EQ(Tws().FocusedForm(), PopupOf(Form->IRQ));
+}
+
+TEST_F(FocusRules, ACircleWhosePopupIsNotShowingOpensItOnTheNextEntry) {
+  // A pinned popup that the window manager minimised, or that went some
+  // other way than its close: its group stays entered, and no entry may
+  // find it so and do nothing.
+  PutAwayHelp();
+  Tws().MovePointer(TTestWindowSystem::Centre(Form->BaseB));
+  Tws().Click();
+  Tws().Advance(50);
+  TPopupForm* popup = PopupOf(Form->BaseB);
+  ASSERT_TRUE(PopupShown(Form->BaseB));
+  Tws().Minimise(popup);
+  ASSERT_FALSE(PopupShown(Form->BaseB));
+  Tws().MovePointer(BoardBeside(Form->BaseB, 60));
+  Tws().Advance(50);
+  for (TBoardHighlight* circle : {Form->BaseA, Form->BaseB, Form->BaseC, Form->BaseD}) {
+    SCOPED_TRACE(circle->Name());
+    Tws().MovePointer(TTestWindowSystem::Centre(circle));
+    Tws().Advance(50);
+    EXPECT_TRUE(PopupShown(circle)) << "a circle whose popup was not showing did not open it";
+    EXPECT_NE(popup->WindowState(), wsMinimized);
+    Tws().MovePointer(BoardBeside(circle, 60));
+    Tws().Advance(50);
+    EXPECT_FALSE(PopupShown(circle));
+  }
+}
+
+}  // namespace
