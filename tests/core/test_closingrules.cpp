@@ -2,6 +2,7 @@
 // the pointer moved a pixel at a time as a person moves it.
 #include <ostream>
 #include <string>
+#include <tuple>
 
 #include "CoreMain.h"
 
@@ -18,14 +19,20 @@ struct Path {
 
 void PrintTo(const Path& P, std::ostream* Out) { *Out << P.Name; }
 
-class ClosingRules : public CoreMain, public ::testing::WithParamInterface<Path> {};
+// With a pointer the system can place, and with one it cannot (Wayland),
+// where only the window under it knows where it is.
+class ClosingRules : public CoreMain, public ::testing::WithParamInterface<std::tuple<Path, bool>> {
+ protected:
+  const Path& GetPath() const { return std::get<0>(GetParam()); }
+};
 
 TEST_P(ClosingRules, FollowThePointersPath) {
   PutAwayHelp();
+  Tws().Manager().PointerPlaceable = std::get<1>(GetParam());
   TBoardHighlight* circle = Form->IRQ;
   const TPoint centre = TTestWindowSystem::Centre(circle);
   Tws().MovePointer(BoardBeside(circle, 60));
-  for (Step s : GetParam().Steps) {
+  for (Step s : GetPath().Steps) {
     TPopupForm* popup = PopupOf(circle);
     switch (s) {
       case Step::OntoCircle: Tws().MovePointer(centre); break;
@@ -46,29 +53,34 @@ TEST_P(ClosingRules, FollowThePointersPath) {
     }
     Tws().Advance(300);
   }
-  EXPECT_EQ(PopupShown(circle), GetParam().ShownAtEnd);
+  EXPECT_EQ(PopupShown(circle), GetPath().ShownAtEnd);
   TMenuItem* entry = Entry({"Settings", "IRQ Level"});
   ASSERT_NE(entry, nullptr);
-  EXPECT_EQ(entry->Checked(), GetParam().CheckedAtEnd);
-  if (!GetParam().ShownAtEnd) EXPECT_FALSE(circle->Entered()) << "a closed popup leaves its group entered";
+  EXPECT_EQ(entry->Checked(), GetPath().CheckedAtEnd);
+  if (!GetPath().ShownAtEnd) EXPECT_FALSE(circle->Entered()) << "a closed popup leaves its group entered";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ClosingRules,
-    ::testing::Values(
-        Path{"EnteredOnly", {Step::OntoCircle}, true, false},
-        Path{"LeftForTheBoard", {Step::OntoCircle, Step::OntoBoard}, false, false},
-        Path{"JumpedIntoThePopup", {Step::OntoCircle, Step::JumpIntoPopup, Step::OverPopupParts}, true, true},
-        Path{"IntoThePopupAndOutOfIt",
-             {Step::OntoCircle, Step::JumpIntoPopup, Step::OverPopupParts, Step::OntoBoardFromPopup},
-             false,
-             false},
-        Path{"ClickedThenLeft", {Step::OntoCircle, Step::ClickCircle, Step::OntoBoard}, true, true},
-        Path{"ClickedThenThroughThePopupAndOut",
-             {Step::OntoCircle, Step::ClickCircle, Step::JumpIntoPopup, Step::OverPopupParts, Step::OntoBoardFromPopup},
-             true,
-             true},
-        Path{"ClosedAndEnteredAgain", {Step::OntoCircle, Step::OntoBoard, Step::OntoCircle}, true, false}),
-    [](const ::testing::TestParamInfo<Path>& Info) { return std::string(Info.param.Name); });
+    ::testing::Combine(
+        ::testing::Values(
+            Path{"EnteredOnly", {Step::OntoCircle}, true, false},
+            Path{"LeftForTheBoard", {Step::OntoCircle, Step::OntoBoard}, false, false},
+            Path{"JumpedIntoThePopup", {Step::OntoCircle, Step::JumpIntoPopup, Step::OverPopupParts}, true, true},
+            Path{"IntoThePopupAndOutOfIt",
+                 {Step::OntoCircle, Step::JumpIntoPopup, Step::OverPopupParts, Step::OntoBoardFromPopup},
+                 false,
+                 false},
+            Path{"ClickedThenLeft", {Step::OntoCircle, Step::ClickCircle, Step::OntoBoard}, true, true},
+            Path{"ClickedThenThroughThePopupAndOut",
+                 {Step::OntoCircle, Step::ClickCircle, Step::JumpIntoPopup, Step::OverPopupParts,
+                  Step::OntoBoardFromPopup},
+                 true,
+                 true},
+            Path{"ClosedAndEnteredAgain", {Step::OntoCircle, Step::OntoBoard, Step::OntoCircle}, true, false}),
+        ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<Path, bool>>& Info) {
+      return std::string(std::get<0>(Info.param).Name) + (std::get<1>(Info.param) ? "" : "_UnplacedPointer");
+    });
 
 }  // namespace
