@@ -70,6 +70,10 @@ TControl::~TControl() {
 void TControl::SetParent(TWinControl* AParent) {
   if (AParent == FParent) return;
   if (AParent == this) throw EInvalidOperation("A control cannot have itself as its parent");
+  // A tab order is a place among the old parent's children: a control that
+  // moves takes its place in the new parent from its position there.
+  if (FParent)
+    if (auto* self = dynamic_cast<TWinControl*>(this)) self->FTabOrderValue = -1;
   if (FParent) FParent->RemoveControl(this);
   if (AParent) AParent->InsertControl(this);
   AccessibleChanged(acParent);

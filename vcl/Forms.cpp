@@ -343,6 +343,36 @@ bool TCustomForm::DialogKey(int Key) {
   return true;
 }
 
+namespace {
+// Every windowed control inside Parent, depth first in tab order.
+void TabList(const TWinControl* Parent, std::vector<TWinControl*>& List) {
+  for (TWinControl* c : Parent->TabOrderedChildren()) {
+    List.push_back(c);
+    TabList(c, List);
+  }
+}
+}  // namespace
+
+bool TCustomForm::SelectNext(TWinControl* From, bool Forward) {
+  std::vector<TWinControl*> list;
+  TabList(this, list);
+  const auto n = static_cast<int>(list.size());
+  if (n == 0) return false;
+  const auto at = static_cast<int>(std::find(list.begin(), list.end(), From) - list.begin());
+  // From outside the list (the form itself), the first stop is the first in either direction.
+  const int start = at < n ? at : (Forward ? n - 1 : 0);
+  for (int step = 1; step <= n; ++step) {
+    TWinControl* c = list[static_cast<size_t>(((start + (Forward ? step : -step)) % n + n) % n)];
+    if (!c->TabStop() || !c->CanFocus()) continue;
+    if (c == From) return true;
+    auto alive = c->WeakRef();
+    FocusControl(c);
+    if (auto* edit = dynamic_cast<TEdit*>(c); edit && !alive.expired()) edit->SelectAll();
+    return true;
+  }
+  return false;
+}
+
 TForm::TForm(TComponent* AOwner) : TCustomForm(AOwner) {}
 
 // ---------------------------------------------------------------- TScreen

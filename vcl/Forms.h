@@ -103,6 +103,10 @@ class TCustomForm : public TCustomControl {
   void WindowStateChangedBySystem(TWindowState Value);
   // Runs the Default / Cancel button of the form for Enter / Escape.
   bool DialogKey(int Key);
+  // Tab and Shift+Tab: the focus goes to the next / previous control that
+  // can take it, in tab order through the whole form, round at the ends; an
+  // edit box so reached has its text selected. False when none can.
+  bool SelectNext(TWinControl* From, bool Forward);
   // Told by the window system that the window became active or inactive;
   // raises OnActivate / OnDeactivate.
   void ActiveChanged(bool Value);

@@ -194,6 +194,11 @@ void DeliverButtonUp(TWinControl* Window, TMouseButton Button, TShiftState Shift
 TTypedKey DeliverKey(TWinControl* Window, char Key, TShiftState Shift) {
   if (!Window) return {};
   auto alive = Window->WeakRef();
+  // Tab moves the focus; no control hears it as a character.
+  if (Key == 9 && !(Shift & (ssAlt | ssCtrl))) {
+    if (TCustomForm* form = GetParentForm(Window)) GuardedCall([&] { form->SelectNext(Window, !(Shift & ssShift)); });
+    return {TKeyFate::Swallow, 0};
+  }
   if ((Key == 13 || Key == 27) && !(Shift & (ssAlt | ssCtrl)) && !Window->WantsKey(Key)) {
     if (TCustomForm* form = GetParentForm(Window)) {
       bool handled = false;

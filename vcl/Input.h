@@ -38,10 +38,11 @@ struct TTypedKey {
   TKeyFate Fate = TKeyFate::Pass;
   char Key = 0;
 };
-// A character typed into a windowed control (8 Backspace, 13 Enter, 27
-// Escape, or a character of one byte). Enter and Escape without Alt or Ctrl
-// first go to the form's default and cancel buttons unless the control
-// takes them itself; then the character goes through the control's KeyPress.
+// A character typed into a windowed control (8 Backspace, 9 Tab, 13 Enter,
+// 27 Escape, or a character of one byte). Tab, with Shift backwards, moves
+// the focus through the form. Enter and Escape without Alt or Ctrl first go
+// to the form's default and cancel buttons unless the control takes them
+// itself; then the character goes through the control's KeyPress.
 TTypedKey DeliverKey(TWinControl* Window, char Key, TShiftState Shift);
 // The keyboard focus moved to a windowed control.
 void DeliverFocus(TWinControl* Window);

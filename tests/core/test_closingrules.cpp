@@ -57,7 +57,9 @@ TEST_P(ClosingRules, FollowThePointersPath) {
   TMenuItem* entry = Entry({"Settings", "IRQ Level"});
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->Checked(), GetPath().CheckedAtEnd);
-  if (!GetPath().ShownAtEnd) EXPECT_FALSE(circle->Entered()) << "a closed popup leaves its group entered";
+  if (!GetPath().ShownAtEnd) {
+    EXPECT_FALSE(circle->Entered()) << "a closed popup leaves its group entered";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

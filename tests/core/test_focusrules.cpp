@@ -65,3 +65,45 @@ TEST_F(FocusRules, ACircleWhosePopupIsNotShowingOpensItOnTheNextEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FocusRules, TabGoesRoundThePopupBothWaysAndSelectsTheTextOfTheBoxItReaches) {
+  PutAwayHelp();
+  struct Case {
+    const char* Entry;
+    TBoardHighlight* Circle;
+    TWinControl* First;
+  };
+  for (const Case& c :
+       {Case{"IRQ Level", Form->IRQ, Form->IRQBox}, Case{"Base Address", Form->BaseA, Form->BaseEdit}}) {
+    SCOPED_TRACE(c.Entry);
+    Entry({"Settings", c.Entry})->Click();
+    Tws().Settle();
+    TPopupForm* popup = PopupOf(c.Circle);
+    ASSERT_EQ(Tws().FocusedForm(), popup);
+    auto child = [&](const char* Name) { return dynamic_cast<TWinControl*>(popup->FindComponent(Name)); };
+    const std::vector<TWinControl*> ring = {c.First, child("PreviousButton"), child("NextButton"), child("DoneButton"),
+                                            child("StatusMemo")};
+    ASSERT_EQ(Tws().FocusedControl(), ring[0]);
+    Form->BaseEdit->SetText("2F8");
+    std::vector<TWinControl*> forward, backward;
+    for (size_t i = 0; i < ring.size(); ++i) {
+      Tws().Key(9);
+      forward.push_back(Tws().FocusedControl());
+    }
+    // The panel came into the popup first: its controls lead the ring.
+    EXPECT_EQ(forward, std::vector<TWinControl*>({ring[1], ring[2], ring[3], ring[4], ring[0]}));
+    if (c.First == Form->BaseEdit) {
+      EXPECT_EQ(Form->BaseEdit->SelLength(), 3) << "Tab into the box left its text unselected";
+    }
+    for (size_t i = 0; i < ring.size(); ++i) {
+      Tws().Key(9, ssShift);
+      backward.push_back(Tws().FocusedControl());
+    }
+    EXPECT_EQ(backward, std::vector<TWinControl*>({ring[4], ring[3], ring[2], ring[1], ring[0]}));
+    Tws().Key(27);
+  }
+}
+
+}  // namespace

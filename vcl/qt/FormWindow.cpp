@@ -78,6 +78,14 @@ class FormFrame : public QMainWindow {
       FOwner->StateChanged(static_cast<QWindowStateChangeEvent*>(E)->oldState());
     }
   }
+  // Every Tab and Shift+Tab inside the window ends here (a widget that takes
+  // Tab itself keeps it): the core moves the focus.
+  bool focusNextPrevChild(bool Next) override {
+    TWinControl* from = OwningControl(QApplication::focusWidget());
+    if (!from || GetParentForm(from) != FForm) from = FForm;
+    DeliverKey(from, 9, Next ? 0 : ssShift);
+    return true;
+  }
   void leaveEvent(QEvent* E) override {
     QMainWindow::leaveEvent(E);
     DeliverPointerLeave(FForm);
