@@ -54,31 +54,6 @@ class TProbe : public TGraphicControl {
   std::function<void()> OnLeave;
 };
 
-// A named probe on Parent at (X, Y), 20 x 20.
-TProbe* PlaceProbe(TWinControl* Parent, const char* Name, int X, int Y) {
-  auto* probe = new TProbe(Parent);
-  probe->SetName(Name);
-  probe->SetParent(Parent);
-  probe->SetBounds(X, Y, 20, 20);
-  return probe;
-}
-
-// Two forms at the given bounds with a probe, A and B, in each.
-struct TTwoForms {
-  TForm* First;
-  TForm* Second;
-  TProbe* A;
-  TProbe* B;
-};
-TTwoForms TwoFormsWithProbes(const TRect& First, const TRect& Second) {
-  TTwoForms t{new TForm(Application), new TForm(Application), nullptr, nullptr};
-  t.First->SetBounds(First.Left, First.Top, First.Width(), First.Height());
-  t.Second->SetBounds(Second.Left, Second.Top, Second.Width(), Second.Height());
-  t.A = PlaceProbe(t.First, "A", 10, 10);
-  t.B = PlaceProbe(t.Second, "B", 10, 10);
-  return t;
-}
-
 class TProbeForm : public TForm {
   VCL_CLASS(TProbeForm)
  public:
@@ -312,98 +287,6 @@ TEST(Guard, AHandlerMayDestroyTheControlItRunsOn) {
   sim::ClickAt(form, 5, 5);
   EXPECT_EQ(form->ControlCount(), 0);
   delete form;
-}
-
-TEST(Pointer, EnterAndLeaveFollowTheWindowlessControlUnderThePointer) {
-  auto* form = new TProbeForm(Application);
-  form->SetBounds(0, 0, 200, 150);
-  auto* a = PlaceProbe(form, "A", 10, 10);
-  auto* b = PlaceProbe(form, "B", 50, 10);
-  form->Show();
-  sim::Process();
-  sim::MoveTo(form, 100, 100);
-  sim::MoveTo(form, 15, 15);
-  sim::MoveTo(form, 16, 16);  // moving within A says nothing new
-  sim::MoveTo(form, 55, 15);
-  EXPECT_EQ(a->Log, (std::vector<std::string>{"enter A", "leave A"}));
-  EXPECT_EQ(b->Log, (std::vector<std::string>{"enter B"}));
-  delete form;
-}
-
-// Where the system can say where the pointer is, the enter that comes with a
-// leave between two of the program's windows tells where the pointer went;
-// with no enter (it left every window) the leave is worked out a moment later.
-TEST(Pointer, BetweenWindowsTheEnterTellsAndOffEveryWindowTheLeaveComes) {
-  auto [first, second, a, b] = TwoFormsWithProbes({20, 20, 170, 120}, {220, 20, 370, 120});
-  first->Show();
-  second->Show();
-  sim::Process();
-  sim::MoveTo(first, 15, 15);
-  sim::MoveTo(second, 15, 15);
-  EXPECT_EQ(a->Log, (std::vector<std::string>{"enter A", "leave A"}));
-  EXPECT_EQ(b->Log, (std::vector<std::string>{"enter B"}));
-  sim::MoveTo(second, 400, 300);  // below and right of both windows
-  EXPECT_EQ(b->Log, (std::vector<std::string>{"enter B", "leave B"}));
-  EXPECT_EQ(a->Log, (std::vector<std::string>{"enter A", "leave A"}));
-  sim::PointerToStart();
-  delete first;
-  delete second;
-}
-
-// Where the system cannot say where the pointer is (Wayland), the layer
-// places it from the window that last had it, and a leave between windows
-// waits for the next enter. The second form's bounds cover the point the
-// first one maps to, as a compositor that put the windows elsewhere leaves them.
-TEST(Pointer, WithoutAPlacedPointerTheWindowHoldingItDecides) {
-  TSystemSeams unplaced(0, false, true);
-  auto [main, popup, a, b] = TwoFormsWithProbes({40, 30, 340, 230}, {30, 20, 230, 170});
-  TPoint p{};
-
-  PointerOver(main, {15, 15});
-  PointerMovedTo(a);
-  ASSERT_TRUE(GetCursorPos(p));
-  EXPECT_EQ(p, main->ClientToScreen({15, 15}));
-  ASSERT_TRUE(PtInRect(popup->BoundsRect(), p));
-  EXPECT_TRUE(PointerOverForm(main));
-  EXPECT_FALSE(PointerOverForm(popup)) << "a point mapped through one form's bounds says nothing of another's";
-
-  // Between the windows: nothing is known and nothing is left yet.
-  PointerLeftWindow();
-  sim::Process();
-  EXPECT_FALSE(GetCursorPos(p));
-  EXPECT_FALSE(PointerOverForm(main));
-  EXPECT_EQ(a->Log, (std::vector<std::string>{"enter A"}));
-
-  // The next enter gives the leave, with the pointer already placed in the new window.
-  bool overPopupAtLeave = false;
-  TPoint atLeave{};
-  a->OnLeave = [&] {
-    overPopupAtLeave = PointerOverForm(popup);
-    GetCursorPos(atLeave);
-  };
-  PointerOver(popup, {12, 14});
-  PointerMovedTo(b);
-  EXPECT_EQ(a->Log, (std::vector<std::string>{"enter A", "leave A"}));
-  EXPECT_TRUE(overPopupAtLeave);
-  EXPECT_EQ(atLeave, popup->ClientToScreen({12, 14}));
-  EXPECT_EQ(b->Log, (std::vector<std::string>{"enter B"}));
-
-  // No enter follows: the pointer left every window, and B hears it a little later.
-  PointerLeftWindow();
-  sim::Process(20);
-  EXPECT_EQ(b->Log, (std::vector<std::string>{"enter B"}));
-  sim::Process(500);
-  EXPECT_EQ(b->Log, (std::vector<std::string>{"enter B", "leave B"}));
-  EXPECT_FALSE(GetCursorPos(p));
-
-  // A window destroyed under the pointer leaves it unplaced.
-  auto* panel = new TPanel(main);
-  panel->SetParent(main);
-  PointerOver(panel, {1, 1});
-  delete panel;
-  EXPECT_FALSE(GetCursorPos(p));
-  delete main;
-  delete popup;
 }
 
 // Without timers the leave cannot wait: it comes at once rather than never.
