@@ -8,7 +8,15 @@
 
 namespace {
 
-enum class Step { OntoCircle, ClickCircle, JumpIntoPopup, OverPopupParts, OntoBoard, OntoBoardFromPopup };
+enum class Step {
+  OntoCircle,
+  ClickCircle,
+  JumpIntoPopup,
+  OverPopupParts,
+  OntoBoard,
+  OntoBoardFromPopup,
+  OffEveryWindow
+};
 
 struct Path {
   const char* Name;
@@ -50,6 +58,7 @@ TEST_P(ClosingRules, FollowThePointersPath) {
         break;
       case Step::OntoBoard: Tws().MovePointer(BoardBeside(circle, 60)); break;
       case Step::OntoBoardFromPopup: Tws().JumpPointer(BoardBeside(circle, 60)); break;
+      case Step::OffEveryWindow: Tws().JumpPointer({-50, -50}); break;
     }
     Tws().Advance(300);
   }
@@ -71,6 +80,10 @@ INSTANTIATE_TEST_SUITE_P(
             Path{"JumpedIntoThePopup", {Step::OntoCircle, Step::JumpIntoPopup, Step::OverPopupParts}, true, true},
             Path{"IntoThePopupAndOutOfIt",
                  {Step::OntoCircle, Step::JumpIntoPopup, Step::OverPopupParts, Step::OntoBoardFromPopup},
+                 false,
+                 false},
+            Path{"IntoThePopupAndOffEveryWindow",
+                 {Step::OntoCircle, Step::JumpIntoPopup, Step::OffEveryWindow},
                  false,
                  false},
             Path{"ClickedThenLeft", {Step::OntoCircle, Step::ClickCircle, Step::OntoBoard}, true, true},
