@@ -129,6 +129,20 @@ TEST_F(Handlers, TypingShowsUpperCaseDropsOtherKeysAndNeverCommitsByItself) {
     sim::Key(Form, chord);
     EXPECT_EQ(Form->BaseEdit->Text(), "2A8") << chord;
   }
+  // Every character of every key event goes through the filter, in order,
+  // those beyond one byte too, from the keyboard and from an input method.
+  for (const char* text : {"\u20ac", "\U0001F600", "\u0131", "\u0130", "\u05d0", "\u0627", "\u00e9", "G"}) {
+    sim::TypeAtOnce(Form, text);
+    sim::Commit(Form, text);
+    EXPECT_EQ(Form->BaseEdit->Text(), "2A8") << text;
+  }
+  sim::Key(Form, "End");
+  sim::TypeAtOnce(Form, "2\u20ac8");
+  EXPECT_EQ(Form->BaseEdit->Text(), "2A828");
+  sim::Commit(Form, "\u05d0c\u00e9");
+  EXPECT_EQ(Form->BaseEdit->Text(), "2A828C");
+  sim::Key(Form, "Ctrl+A");
+  sim::Type(Form, "2a8");
   // Editing keys still edit.
   sim::Key(Form, "Home");
   sim::Key(Form, "Delete");

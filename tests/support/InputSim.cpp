@@ -14,6 +14,7 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
@@ -119,6 +120,18 @@ void ClickAt(TWinControl* Window, int X, int Y) {
 
 void Type(TWinControl* Window, const std::string& Text) {
   for (char c : Text) QTest::keyClick(FocusTarget(Window), c);
+  Process();
+}
+
+void TypeAtOnce(TWinControl* Window, const std::string& Utf8) {
+  QTest::sendKeyEvent(QTest::Click, FocusTarget(Window), Qt::Key_unknown, QString::fromStdString(Utf8), Qt::NoModifier);
+  Process();
+}
+
+void Commit(TWinControl* Window, const std::string& Utf8) {
+  QInputMethodEvent commit;
+  commit.setCommitString(QString::fromStdString(Utf8));
+  QApplication::sendEvent(FocusTarget(Window), &commit);
   Process();
 }
 

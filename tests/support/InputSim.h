@@ -23,6 +23,11 @@ void ClickAt(TWinControl* Window, int X, int Y);
 // Characters typed into the control that has the focus in Window's window.
 void Type(TWinControl* Window, const std::string& Text);
 void KeyEnter(TWinControl* Window);
+// One key event that carries the whole of Utf8 as its text, as an X server
+// gives for a key bound to several characters / the same text committed by
+// an input method.
+void TypeAtOnce(TWinControl* Window, const std::string& Utf8);
+void Commit(TWinControl* Window, const std::string& Utf8);
 // A key with modifiers into the focused widget of Window's window: "Down",
 // "Up", "Space", "Tab", "Home", "Delete", "Alt+Down", "Ctrl+V" (a letter after Ctrl+).
 void Key(TWinControl* Window, const std::string& Chord);

@@ -1,5 +1,6 @@
 #include "qt/NativeControl.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QWidget>
 #include <optional>
@@ -32,6 +33,8 @@ bool NativeEvents::eventFilter(QObject* Watched, QEvent* E) {
       if (Watched == FWidget) DeliverPointerLeave(FControl);
       break;
     case QEvent::KeyPress: return FilterKeyPress(FControl, static_cast<QWidget*>(Watched), static_cast<QKeyEvent*>(E));
+    case QEvent::InputMethod:
+      return FilterInputMethod(FControl, static_cast<QWidget*>(Watched), static_cast<QInputMethodEvent*>(E));
     default: break;
   }
   return false;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <algorithm>
 #include <vector>
@@ -54,42 +55,75 @@ TShiftState ShiftOf(Qt::KeyboardModifiers M, Qt::MouseButtons B) {
   return s;
 }
 
-bool KeyToChar(const QKeyEvent* E, char& Key) {
+QString KeyText(const QKeyEvent* E) {
   switch (E->key()) {
-    case Qt::Key_Backspace: Key = 8; return true;
+    case Qt::Key_Backspace: return QString(QChar(8));
     case Qt::Key_Return:
-    case Qt::Key_Enter: Key = 13; return true;
-    case Qt::Key_Escape: Key = 27; return true;
+    case Qt::Key_Enter: return QString(QChar(13));
+    case Qt::Key_Escape: return QString(QChar(27));
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return false;  // focus navigation, not a character
-    case Qt::Key_Delete: return false;   // an editing key, although X11 gives it the text DEL
-    default: break;
+    case Qt::Key_Backtab: return {};  // focus navigation, not a character
+    case Qt::Key_Delete: return {};   // an editing key, although X11 gives it the text DEL
+    default: return E->text();
   }
-  const QString text = E->text();
-  if (text.size() != 1) return false;
-  const char16_t c = text.at(0).unicode();
-  if (c >= 0x100) return false;
-  Key = static_cast<char>(c);
-  return true;
 }
 
 namespace {
-bool gResending = false;  // a character that a handler replaced is on its way to the widget
+
+bool gResending = false;  // characters that handlers changed are on their way to the widget
+
+// A character the core's one byte cannot hold goes through the handlers as
+// '?', as an 8-bit system would give it; left alone, the widget takes the
+// character itself.
+constexpr char kUnrepresentable = '?';
+
 }  // namespace
 
+bool FilterText(TWinControl* Control, const QString& Text, TShiftState Shift, QString& Out) {
+  Out.clear();
+  bool changed = false;
+  auto alive = Control->WeakRef();
+  for (const char32_t c : Text.toUcs4()) {
+    if (alive.expired()) return true;
+    const char key = c <= 0xFF ? static_cast<char>(c) : kUnrepresentable;
+    const TTypedKey typed = DeliverKey(Control, key, Shift);
+    switch (typed.Fate) {
+      case TKeyFate::Pass: Out += QString::fromUcs4(&c, 1); break;
+      case TKeyFate::Replace:
+        Out += QChar(static_cast<unsigned char>(typed.Key));
+        changed = true;
+        break;
+      case TKeyFate::Swallow: changed = true; break;
+    }
+  }
+  return changed || alive.expired();
+}
+
 bool FilterKeyPress(TWinControl* Control, QWidget* W, QKeyEvent* E) {
-  char key = 0;
-  if (gResending || !KeyToChar(E, key)) return false;
-  const TTypedKey typed = DeliverKey(Control, key, ShiftOf(E->modifiers(), Qt::NoButton));
-  if (typed.Fate == TKeyFate::Pass) return false;
-  if (typed.Fate == TKeyFate::Replace) {
-    // The handler replaced the character: the widget takes the new one.
-    const QString text(QChar(static_cast<unsigned char>(typed.Key)));
-    QKeyEvent replaced(QEvent::KeyPress, 0, E->modifiers() & ~Qt::ControlModifier, text);
+  if (gResending) return false;
+  const QString text = KeyText(E);
+  if (text.isEmpty()) return false;
+  QString out;
+  if (!FilterText(Control, text, ShiftOf(E->modifiers(), Qt::NoButton), out)) return false;
+  if (!out.isEmpty()) {
+    // Handlers dropped or replaced characters: the widget takes what is left.
+    QKeyEvent replaced(QEvent::KeyPress, 0, E->modifiers() & ~Qt::ControlModifier, out);
     gResending = true;
     QApplication::sendEvent(W, &replaced);
     gResending = false;
   }
+  return true;
+}
+
+bool FilterInputMethod(TWinControl* Control, QWidget* W, QInputMethodEvent* E) {
+  if (gResending || E->commitString().isEmpty()) return false;
+  QString out;
+  if (!FilterText(Control, E->commitString(), 0, out)) return false;
+  QInputMethodEvent replaced(E->preeditString(), E->attributes());
+  replaced.setCommitString(out, E->replacementStart(), E->replacementLength());
+  gResending = true;
+  QApplication::sendEvent(W, &replaced);
+  gResending = false;
   return true;
 }
 

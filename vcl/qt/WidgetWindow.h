@@ -11,6 +11,8 @@
 
 class QKeyEvent;
 
+class QInputMethodEvent;
+
 namespace vclqt {
 
 // The widget side of a control's window, whatever its kind.
@@ -75,10 +77,16 @@ TWinControl* ControlOf(const QWidget* W);
 // The control owning a widget or the nearest of its parents that has one.
 TWinControl* OwningControl(QWidget* W);
 TShiftState ShiftOf(Qt::KeyboardModifiers M, Qt::MouseButtons B);
-// Typed characters as one byte, with the control characters of Ctrl+letter.
-bool KeyToChar(const QKeyEvent* E, char& Key);
+// What a key event types: its text, or a special key's control character
+// (8, 13, 27); empty for keys that type nothing (Tab and Delete among them).
+QString KeyText(const QKeyEvent* E);
+// Every character of Text goes through the core (DeliverKey) in order; Out
+// is what is left for the widget. False when nothing changed.
+bool FilterText(TWinControl* Control, const QString& Text, TShiftState Shift, QString& Out);
 // Hands a key typed into one of Control's widgets to the core (DeliverKey)
 // and carries out its verdict. Returns true when the key was used up.
 bool FilterKeyPress(TWinControl* Control, QWidget* W, QKeyEvent* E);
+// The same for the text an input method commits.
+bool FilterInputMethod(TWinControl* Control, QWidget* W, QInputMethodEvent* E);
 
 }  // namespace vclqt
