@@ -115,12 +115,17 @@ std::optional<TPlacementEvent> ParsePlacementEvent(const std::string& Line) {
   return E;
 }
 
-bool TWindowPlacement::Believable(const TFrameReport& R) {
+bool TWindowPlacement::Believable(const TFrameReport& R) const {
+  if (!R.Created) return true;
   // A frame smaller than the window it holds is a manager's frame caught
   // while it is being made (openbox makes it 1 x 1 first): taken for a frame,
   // its margins below zero made the popups twice their size.
   const TRect& m = R.Margins;
-  return !R.Created || (m.Left >= 0 && m.Top >= 0 && m.Right >= 0 && m.Bottom >= 0);
+  if (m.Left < 0 || m.Top < 0 || m.Right < 0 || m.Bottom < 0) return false;
+  // A window framed before and hidden, or shown again but not on the screen
+  // yet, has no frame that the toolkit knows, and a place it makes up (0,0
+  // while the manager frames it anew): its frame is still the one it had.
+  return !(m == TRect{} && !R.Exposed && Framed() && FKnownFrame != TRect{});
 }
 
 bool TWindowPlacement::Framed() const { return FState != TState::New && FState != TState::Unframed; }
@@ -176,13 +181,15 @@ TPlacementAnswer TWindowPlacement::Show(const TPlacementEvent& E) {
     a.Resize = true;
     a.Width = std::max(1, E.Area.Width() - m.Left - m.Right);
     a.Height = std::max(1, E.Area.Height() - m.Top - m.Bottom);
+    FShown = Bounds(E.Area.Left, E.Area.Top, a.Width, a.Height);
     a.Form = TPlacementAnswer::TFormUpdate::System;
     a.Bounds = E.Area;
     return a;
   }
-  // A form whose place is left to the system: a window manager places it
-  // (no place is asked for meanwhile), but on a bare X server nothing would,
-  // and it would open at 0,0 over the main window's menu bar.
+  // A form whose place is left to the system is placed here, where the
+  // system has no say (a compositor that places every window): a manager's
+  // own place for it (0,0 beside a maximised main window) and a bare X
+  // server's alike lay over the main window's menu bar.
   if (first && E.Report.PlacedBySystem) {
     FManagerPlaces = E.Manager;
     if (!FManagerPlaces) {
@@ -202,7 +209,9 @@ TRect TWindowPlacement::Cascade(const TPlacementEvent& E) {
       E.MainBounds.IsEmpty() ? TPoint{E.Area.Left, E.Area.Top} : TPoint{E.MainBounds.Left, E.MainBounds.Top};
   const int w = E.Form.Width(), h = E.Form.Height();
   const int x = std::clamp(from.X + step, E.Area.Left, std::max(E.Area.Left, E.Area.Right - w));
-  const int y = std::clamp(from.Y + 2 * step, E.Area.Top, std::max(E.Area.Top, E.Area.Bottom - h));
+  // Below the main window's menu bar where the work area has room for it.
+  const int top = std::max(from.Y + 2 * step, E.MainMenu.IsEmpty() ? E.Area.Top : E.MainMenu.Bottom);
+  const int y = std::clamp(top, E.Area.Top, std::max(E.Area.Top, E.Area.Bottom - h));
   return Bounds(x, y, w, h);
 }
 
@@ -278,6 +287,12 @@ TPlacementAnswer TWindowPlacement::Sync(const TPlacementEvent& E) {
     a.LookAgain = kReframeWait;
     return a;
   }
+  if (R.Normal && FState == TState::Settling && !Passing(R)) {
+    // A size that neither the restore nor the refits made is the user's: it wins.
+    FState = TState::Placed;
+    FRestoredAt = -1;
+  }
+  if (!R.Normal) FHeld = R.Client;
   const TRect g = Outer(R);
   if (R.Normal && FState == TState::Settling && E.Now - FRestoredAt < kRestoreWindow && FRefits < kMaxRefits &&
       g != FNormal) {
@@ -290,6 +305,17 @@ TPlacementAnswer TWindowPlacement::Sync(const TPlacementEvent& E) {
   return a;
 }
 
+bool TWindowPlacement::Passing(const TFrameReport& R) const {
+  // After a restore the manager may give the window its maximised size, the
+  // size it had before it was maximised, or a step aside or the normal size
+  // the refits ask for, some of them late; any other size is the user's.
+  const int w = R.Client.Width(), h = R.Client.Height();
+  const TRect m = FrameFrom(R);
+  const int nw = FNormal.Width() - m.Left - m.Right, nh = FNormal.Height() - m.Top - m.Bottom;
+  return (w == FHeld.Width() && h == FHeld.Height()) || (w == FShown.Width() && h == FShown.Height()) ||
+         (w == nw && h == nh) || (w == nw + 1 && h == nh + 1);
+}
+
 TPlacementAnswer TWindowPlacement::Restored(const TPlacementEvent& E) {
   // Restored: back to the normal bounds, whatever the window manager kept.
   // The manager may still be busy with the restore: looked at again once it
@@ -297,6 +323,7 @@ TPlacementAnswer TWindowPlacement::Restored(const TPlacementEvent& E) {
   FState = TState::Settling;
   FRestoredAt = E.Now;
   FRefits = 0;
+  FHeld = E.Report.Client;
   TPlacementEvent insist = E;
   insist.Kind = TKind::Bounds;
   insist.Why = TWhy::Insist;
@@ -314,6 +341,12 @@ TPlacementAnswer TWindowPlacement::Settle(const TPlacementEvent& E) {
     FState = TState::Held;
     FRestoredAt = -1;
     return {};
+  }
+  if (!Passing(R)) {
+    // A size that neither the restore nor the refits made is the user's: it wins.
+    FState = TState::Placed;
+    FRestoredAt = -1;
+    return Sync(E);
   }
   const TRect now = Outer(R);
   // The toolkit takes a size it asked for as the window's own; a manager

@@ -47,10 +47,9 @@ struct TPlacementEvent {
   TFrameReport Report;
   // Show, Bounds: the form's outer bounds.
   TRect Form;
-  // Show: the form asks to open maximised; a window manager (or compositor)
-  // is present; the screen's work area; the main window's outer bounds and
-  // menu bar on the screen when it is another form and visible (empty
-  // otherwise).
+  // Show: the form asks to open maximised; the window system places a form
+  // left to it and lets the program place none (a compositor); the screen's work area; the main window's outer bounds
+  // and menu bar on the screen when it is another form and visible (empty otherwise).
   bool Maximised = false;
   bool Manager = false;
   TRect Area;
@@ -133,7 +132,7 @@ class TWindowPlacement {
   TRect Normal() const { return FNormal; }
 
  private:
-  static bool Believable(const TFrameReport& R);
+  bool Believable(const TFrameReport& R) const;
   bool Framed() const;
   TRect& Learned(const TFrameReport& R) const { return FMemory.Learned[R.Tool ? 1 : 0]; }
   TPlacementAnswer Show(const TPlacementEvent& E);
@@ -142,6 +141,8 @@ class TWindowPlacement {
   TPlacementAnswer Restored(const TPlacementEvent& E);
   TPlacementAnswer Settle(const TPlacementEvent& E);
   TRect Outer(const TFrameReport& R) const;
+  // While settling: the window's size is one the restore or the refits gave it.
+  bool Passing(const TFrameReport& R) const;
   // Where a form left to the system opens when we place it.
   TRect Cascade(const TPlacementEvent& E);
 
@@ -150,6 +151,8 @@ class TWindowPlacement {
   bool FManagerPlaces = false;  // a form left to the system is placed by a manager, not by us
   TRect FKnownFrame;
   TRect FNormal;
+  // The window inside the frame while maximised, and as first shown maximised.
+  TRect FHeld, FShown;
   long long FRestoredAt = -1;
   int FRefits = 0;
 };

@@ -272,9 +272,8 @@ void FormWindow::Tell(TPlacementEvent E) {
   }
   if (E.Kind == TKind::Show) {
     E.Area = ToRect(QGuiApplication::primaryScreen()->availableGeometry());
-    // A round trip: asked only where it counts, before a first show.
-    E.Manager = E.Report.PlacedBySystem && FPlacement.State() == TWindowPlacement::TState::New &&
-                (!OnX11() || XWindowManagerRunning());
+    // On X11 the program places such a form itself, with a window manager or without.
+    E.Manager = !OnX11();
     TCustomForm* main = Application ? Application->MainForm() : nullptr;
     if (main && main != FForm && main->Visible()) {
       E.MainBounds = main->BoundsRect();
