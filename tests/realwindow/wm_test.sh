@@ -145,6 +145,24 @@ for entry in 'b:Base Address' 'i:IRQ Level' 'l:Load'; do
   }
 done
 
+# The frame of window $1 lies on the screen below the main window's menu bar
+# (which ends where the main window's client area begins, plus the bar);
+# sets where to "WxH at X,Y" of the frame.
+frame_clear_of_menu() {
+  local x y w h l r t b
+  eval "$(xwininfo -id "$1" | awk -F: '/Absolute upper-left X/ {print "x=" $2+0}
+    /Absolute upper-left Y/ {print "y=" $2+0} /Width/ {print "w=" $2+0} /Height/ {print "h=" $2+0}')"
+  read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,/ /g')
+  where="$((w + ${l:-0} + ${r:-0}))x$((h + ${t:-0} + ${b:-0})) at $((x - ${l:-0})),$((y - ${t:-0})), the menu bar ending at row $menu_bottom"
+  ((x - ${l:-0} >= 0 && y - ${t:-0} >= menu_bottom && x + w + ${r:-0} <= screen_w && y + h + ${b:-0} <= screen_h))
+}
+# The main window's menu bar ends at the first row of its white client area.
+eval "$(xwininfo -id "$wid" | awk -F: '/Absolute upper-left Y/ {print "my=" $2+0} /Absolute upper-left X/ {print "mx=" $2+0}')"
+import -display "$DISPLAY" -window root "$work/menu.png" 2>/dev/null || fail "screenshot failed"
+menu_rows=$(convert "$work/menu.png" -crop "1x100+$((mx + 300))+$my" +repage -depth 8 txt:- |
+  awk -F'[,:]' '/#FFFFFF/ { print $2; exit }')
+[[ -n $menu_rows ]] || fail "no white client area within 100 rows of the main window's top"
+menu_bottom=$((my + menu_rows))
 # Help > Technical Support, a window whose place is left to the system: the
 # manager places it, title bar and all on the screen.
 tech=$(open_from_menu_bar "$wid" h t 'Technical Support') || fail "Help > Technical Support: no window"
@@ -154,9 +172,89 @@ read -r tl _ tt _ < <(xprop -id "$tech" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,/
 tl=${tl:-0} tt=${tt:-0}
 ((tx - tl >= 0 && ty - tt >= 0)) ||
   fail "Technical Support: its frame starts at $((tx - tl)),$((ty - tt)), off the screen (client at $tx,$ty)"
-# Its place is the manager's: the program asked for none.
-asked=$(xprop -id "$tech" WM_NORMAL_HINTS | grep 'specified location') &&
-  fail "Technical Support: the program asked the manager for a place ($(echo $asked))"
+# Beside the maximised main window a manager has no free place for it and
+# puts it at 0,0 over the menu bar: the program places it clear of that.
+frame_clear_of_menu "$tech" || fail "Technical Support: $where"
+
+# A popup shown again opens where it was, and where the user dragged it:
+# not over the menu bar at the place asked for a frame the manager had not
+# made yet.
+popup_frame() {
+  local id=$1 x y l t
+  eval "$(xwininfo -id "$id" | awk -F: '/Absolute upper-left X/ {print "x=" $2+0} /Absolute upper-left Y/ {print "y=" $2+0}')"
+  read -r l _ t _ < <(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,/ /g')
+  echo "$((x - ${l:-0})),$((y - ${t:-0}))"
+}
+# Shows the popup titled $1 from the menu bar and waits until its frame is at
+# $2 ("X,Y"), printing where it is; fails when it is not there within 3 s.
+reshown_at() {
+  local id at deadline
+  id=$(open_from_menu_bar "$wid" s "$3" "$1") || { echo "not shown"; return 1; }
+  deadline=$(($(date +%s%N) + 3000000000))
+  while :; do
+    at=$(popup_frame "$id")
+    [[ $at == "$2" ]] && { echo "$at"; return 0; }
+    (($(date +%s%N) > deadline)) && { echo "$at"; return 1; }
+    sleep 0.05
+  done
+}
+close_popup() {
+  focus_window "$1"
+  xdotool key Escape
+  window_gone "^$2\$" 3 || fail "Escape left '$2' up"
+}
+for entry in 'l:Load' 'i:IRQ Level'; do
+  key=${entry%%:*} title=${entry#*:}
+  popup=$(window_shown "^$title\$" 1) || popup=$(open_from_menu_bar "$wid" s "$key" "$title") || fail "no '$title'"
+  first=$(popup_frame "$popup")
+  close_popup "$popup" "$title"
+  at=$(reshown_at "$title" "$first" "$key") || fail "'$title' shown again at $at, not at $first where it was"
+  # Moved elsewhere (as a drag by the manager does), it comes back there.
+  popup=$(window_shown "^$title\$" 1)
+  read -r fx fy <<<"${first/,/ }"
+  wmctrl -i -r "$popup" -e "0,$((fx + 40)),$((fy + 30)),-1,-1"
+  for _ in $(seq 60); do [[ $(popup_frame "$popup") != "$first" ]] && break; sleep 0.05; done
+  moved=$(popup_frame "$popup")
+  [[ $moved != "$first" ]] || fail "'$title' did not move from $first"
+  close_popup "$popup" "$title"
+  at=$(reshown_at "$title" "$moved" "$key") || fail "'$title' moved to $moved was shown again at $at"
+  close_popup "$(window_shown "^$title\$" 1)" "$title"
+done
+
+# Maximised again, restored, and at once resized by the user (as within the
+# moment a restore settles): the user's size stays, as does the last of a
+# burst of sizes.
+client_size() { xwininfo -id "$wid" | awk -F: '/Width/ {w=$2+0} /Height/ {h=$2+0} END {print w "x" h}'; }
+# Waits until the main window's client is $1 and stays so for 1.6 s (past
+# the time a restore settles); prints the size seen last.
+keeps_size() {
+  local deadline size since=''
+  deadline=$(($(date +%s%N) + 5000000000))
+  while (($(date +%s%N) < deadline)); do
+    size=$(client_size)
+    if [[ $size == "$1" ]]; then
+      since=${since:-$(date +%s%N)}
+      (($(date +%s%N) - since > 1600000000)) && { echo "$size"; return 0; }
+    else
+      since=''
+    fi
+    sleep 0.05
+  done
+  echo "$size"
+  return 1
+}
+for burst in 1 1000; do
+  wmctrl -i -r "$wid" -b add,maximized_vert,maximized_horz
+  for _ in $(seq 100); do xprop -id "$wid" _NET_WM_STATE | grep -q MAXIMIZED_HORZ && break; sleep 0.05; done
+  sleep 0.3
+  wmctrl -i -r "$wid" -b remove,maximized_vert,maximized_horz
+  sleep 0.3
+  for ((i = 0; i < burst; i++)); do echo "windowsize $wid $((400 + i % 100)) 900"; done >"$work/sizes"
+  echo "windowsize $wid 459 909" >>"$work/sizes"
+  xdotool - <"$work/sizes"
+  size=$(keeps_size 459x909) || fail "resized to 459x909 after $burst size(s) right after a restore, the window came to $size"
+done
+echo "popups shown again where they were; the user's size after a restore stays"
 
 # The manager gone without a word (it may leave its name on the root): a new
 # start places the support window itself, as with no manager, clear of the

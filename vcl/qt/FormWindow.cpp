@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <utility>
 
@@ -23,25 +25,38 @@ namespace vclqt {
 
 namespace {
 
-// The frame the window system last gave a window of each kind (plain, tool):
-// until a new window has been framed, its own frame is taken to be that one.
-TRect& LearnedFrame(bool Tool) {
-  static TRect frames[2];
-  return frames[Tool ? 1 : 0];
+// The frames learned from the window system and the cascade, shared by the
+// program's windows.
+TPlacementMemory& PlacementMemory() {
+  static TPlacementMemory memory;
+  return memory;
 }
 
 bool IsNormalState(Qt::WindowStates S) {
   return !(S & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
 }
 
-qint64 Now() { return QDateTime::currentMSecsSinceEpoch(); }
+long long Now() { return QDateTime::currentMSecsSinceEpoch(); }
 
-// After a restore: how long the window manager's geometries count as passing
-// ones, how long they must have stopped before the window is looked at, and
-// how often it is put back at its normal bounds.
-constexpr qint64 kRestoreWindow = 1500;
-constexpr int kSettleWait = 150;
-constexpr int kMaxRefits = 3;
+TPlacementEvent Event(TPlacementEvent::TKind Kind) {
+  TPlacementEvent e;
+  e.Kind = Kind;
+  return e;
+}
+
+TRect ToRect(const QRect& R) { return Rect(R.left(), R.top(), R.right() + 1, R.bottom() + 1); }
+
+// VCL_TRACE_PLACEMENT=FILE: every event the placement rules get, one line
+// each, for their tests to replay. Unset, it costs one test of a pointer.
+FILE* PlacementTrace() {
+  static FILE* trace = [] {
+    const char* path = std::getenv("VCL_TRACE_PLACEMENT");
+    FILE* f = path && *path ? std::fopen(path, "a") : nullptr;
+    if (f) std::setvbuf(f, nullptr, _IOLBF, 0);
+    return f;
+  }();
+  return trace;
+}
 
 }  // namespace
 
@@ -112,7 +127,7 @@ class FormFrame : public QMainWindow {
   bool FBackgroundDue = false;
 };
 
-FormWindow::FormWindow(TCustomForm* Form) : WidgetWindow(Form), FForm(Form) {
+FormWindow::FormWindow(TCustomForm* Form) : WidgetWindow(Form), FForm(Form), FPlacement(PlacementMemory()) {
   FWindow = new FormFrame(this, Form);
   FWindow->setAttribute(Qt::WA_DeleteOnClose, false);
   FClient = new SurfaceWidget(Form, FWindow);
@@ -177,44 +192,36 @@ bool FormWindow::IsTool() const {
   return border == bsToolWindow || border == bsSizeToolWin;
 }
 
-std::optional<TRect> FormWindow::ReportedFrame() const {
-  if (!FWindow->testAttribute(Qt::WA_WState_Created)) return TRect{};
-  TRect m;
-  if (FRestoredAt >= 0 && FWindow->windowHandle()) {
-    // Just restored: a manager may frame the window anew without moving or
-    // resizing it. The widget keeps the frame it knew at its last move or
-    // resize; the window follows the manager's word, at a round trip's cost.
+TFrameReport FormWindow::Report(bool Live) const {
+  TFrameReport r;
+  r.Created = FWindow->testAttribute(Qt::WA_WState_Created);
+  r.Visible = FWindow->isVisible();
+  r.Exposed = FWindow->windowHandle() && FWindow->windowHandle()->isExposed();
+  r.Normal = IsNormalState(FWindow->windowState());
+  r.PlacedBySystem = PlacedBySystem();
+  r.Tool = IsTool();
+  const QRect inner = FWindow->geometry();
+  r.Client = ToRect(inner);
+  if (!r.Created) return r;
+  if (Live && FWindow->windowHandle()) {
+    // A manager may frame the window anew without moving or resizing it. The
+    // widget keeps the frame it knew at its last move or resize; the window
+    // follows the manager's word, at a round trip's cost.
     const QMargins q = FWindow->windowHandle()->frameMargins();
-    m = TRect{q.left(), q.top(), q.right(), q.bottom()};
+    r.Margins = TRect{q.left(), q.top(), q.right(), q.bottom()};
   } else {
     const QRect frame = FWindow->frameGeometry();
-    const QRect inner = FWindow->geometry();
-    m = Rect(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-             frame.bottom() - inner.bottom());
+    r.Margins = Rect(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                     frame.bottom() - inner.bottom());
   }
-  // A frame smaller than the window it holds is a manager's frame caught
-  // while it is being made (openbox makes it 1 x 1 first): taken for a frame,
-  // its margins below zero made the popups twice their size.
-  if (m.Left < 0 || m.Top < 0 || m.Right < 0 || m.Bottom < 0) return std::nullopt;
-  return m;
+  return r;
 }
 
-TRect FormWindow::FrameFrom(const std::optional<TRect>& Reported) const {
-  // No report to believe: the frame known last.
-  if (!Reported) return FFramed ? FKnownFrame : LearnedFrame(IsTool());
-  return FFramed || *Reported != TRect{} ? *Reported : LearnedFrame(IsTool());
-}
-
-TRect FormWindow::Frame() const { return FrameFrom(ReportedFrame()); }
+TRect FormWindow::Frame() const { return FPlacement.FrameFrom(Report(FPlacement.WantsLiveFrame())); }
 
 bool FormWindow::PlacedBySystem() const {
   const TPosition position = FForm->Position();
   return position == poDefault || position == poDefaultPosOnly;
-}
-
-QRect FormWindow::OuterGeometry() const {
-  const TRect m = Frame();
-  return FWindow->geometry().adjusted(-m.Left, -m.Top, m.Right, m.Bottom);
 }
 
 int FormWindow::MenuHeight() const {
@@ -235,93 +242,15 @@ void FormWindow::BoundsChanged() {
 }
 
 void FormWindow::ApplyBounds(Apply Why) {
-  const bool Insist = Why == Apply::Insist;
-  // A maximised or minimised window is the window manager's; the bounds
-  // take effect when it is restored.
-  const bool held = FWindow->isVisible() && !IsNormalState(FWindow->windowState());
-  const TRect last = FNormal;
-  FNormal = FForm->BoundsRect();
-  if (held) return;
-  const TRect m = Frame();
-  const QPoint pos(FForm->Left(), FForm->Top());
-  const QSize size(std::max(1, FForm->Width() - m.Left - m.Right), std::max(1, FForm->Height() - m.Top - m.Bottom));
-  // A form whose place is left to the system asks for none until it has one:
-  // a place asked for is one a window manager keeps, and the form's 0,0
-  // would put the title bar above the screen. Placed by a manager, it asks
-  // for one only when the program moves it, shows it again or restores it.
-  // A new frame alone asks for none: the form may not know yet where the
-  // manager put the window, and its old place, given with the margins Qt
-  // knew then, once left the frame a pixel above the screen.
-  const bool asksPlace = Why != Apply::Changed || pos != QPoint(last.Left, last.Top);
-  const bool placeLeft = PlacedBySystem() && (!FDefaultPlaced || (FManagerPlaces && (!FFramed || !asksPlace)));
-  // Where the window is already, nothing needs saying (showing it again, say).
-  if (!Insist && FWindow->testAttribute(Qt::WA_WState_Created) && (placeLeft || FWindow->pos() == pos) &&
-      FWindow->size() == size)
-    return;
-  FSyncing = true;
-  // Qt sends nothing for a place or size it believes the window has already,
-  // which after a window manager's restore need not be so: a step aside
-  // first makes it ask.
-  if (Insist) {
-    FWindow->move(pos + QPoint(1, 1));
-    FWindow->resize(size + QSize(1, 1));
-  }
-  // move() places the outer frame, resize() the window inside it.
-  if (!placeLeft) FWindow->move(pos);
-  FWindow->resize(size);
-  FSyncing = false;
+  TPlacementEvent e = Event(TPlacementEvent::TKind::Bounds);
+  e.Why = Why;
+  e.Form = FForm->BoundsRect();
+  Tell(e);
 }
 
 void FormWindow::Sync() {
   if (FSyncing || !FWindow || !FWindow->isVisible()) return;
-  // Only a frame the window system reports is this window's. The one learned
-  // from another window stays a guess until then: taken for this window's,
-  // it would make the empty report that Qt gives between the mapping and the
-  // manager's word count too, and the window would be sized without a frame.
-  // Once the window is on the screen a manager has framed it, and an empty
-  // report means no frame.
-  const std::optional<TRect> report = ReportedFrame();
-  // Caught while the manager frames it, the window's place is no more to
-  // be believed than its frame (Qt may give it as 0,0): the manager's next
-  // word brings both.
-  if (!report) return;
-  const TRect real = *report;
-  const bool exposed = FWindow->windowHandle() && FWindow->windowHandle()->isExposed();
-  if (real != TRect{} || exposed) FFramed = true;
-  if (real != TRect{}) LearnedFrame(IsTool()) = real;
-  const TRect frame = FrameFrom(real);
-  const bool newFrame = frame != FKnownFrame;
-  FKnownFrame = frame;
-  const bool normal = IsNormalState(FWindow->windowState());
-  if (newFrame) ConstraintsChanged();
-  if (newFrame && normal) {
-    // The window system framed the window or changed its frame: the form's
-    // outer bounds stand (or grow around a client size asked for), and the
-    // window inside the frame gives way.
-    FRefits = 0;
-    GuardedCall([&] { FForm->FrameMarginsChanged(); });
-    ApplyBounds();
-    return;
-  }
-  if (newFrame) {
-    // A maximised window just framed: the manager's word on the window inside
-    // the new frame comes in an event of its own, and until then the frame
-    // goes around the old size. Taking that in-between size would move the
-    // picture away and back. The geometry is read once the window has it,
-    // or a little later if nothing changes.
-    QTimer::singleShot(100, FWindow, [this] { Sync(); });
-    return;
-  }
-  const QRect g = OuterGeometry();
-  if (normal && FRestoredAt >= 0 && Now() - FRestoredAt < kRestoreWindow && FRefits < kMaxRefits &&
-      Rect(g.left(), g.top(), g.right() + 1, g.bottom() + 1) != FNormal) {
-    RefitWhenSettled();
-    return;
-  }
-  FSyncing = true;
-  GuardedCall([&] { FForm->FrameChanged(g.left(), g.top(), g.width(), g.height()); });
-  FSyncing = false;
-  if (normal) FNormal = FForm->BoundsRect();
+  Tell(Event(TPlacementEvent::TKind::Frame));
 }
 
 void FormWindow::StateChanged(Qt::WindowStates Old) {
@@ -332,57 +261,79 @@ void FormWindow::StateChanged(Qt::WindowStates Old) {
   else if (now & (Qt::WindowMaximized | Qt::WindowFullScreen))
     state = wsMaximized;
   GuardedCall([&] { FForm->WindowStateChangedBySystem(state); });
-  if (!IsNormalState(Old) && IsNormalState(now)) {
-    // Restored: back to the normal bounds, whatever the window manager kept.
-    FRestoredAt = Now();
-    FRefits = 0;
-    const TRect normal = FNormal;
-    GuardedCall([&] { FForm->SetBoundsRect(normal); });
-    ApplyBounds(Apply::Insist);
-    // The manager may still be busy with the restore: looked at again once
-    // it has finished.
-    RefitWhenSettled();
-  }
+  TPlacementEvent e = Event(TPlacementEvent::TKind::State);
+  e.Restored = !IsNormalState(Old) && IsNormalState(now);
+  Tell(e);
 }
 
-void FormWindow::RefitWhenSettled() {
-  if (!FSettle) {
-    FSettle = new QTimer(FWindow);
-    FSettle->setSingleShot(true);
-    QObject::connect(FSettle, &QTimer::timeout, FWindow, [this] { Settle(); });
+void FormWindow::Tell(TPlacementEvent E) {
+  using TKind = TPlacementEvent::TKind;
+  E.Now = Now();
+  // Restored or settling after it, the window's frame is read from the window.
+  E.Report = Report(E.Kind == TKind::State || FPlacement.WantsLiveFrame());
+  if (E.Kind == TKind::Tick && FPlacement.State() == TWindowPlacement::TState::Settling) {
+    // The toolkit takes a size it asked for as the window's own; the X server says which.
+    QRect real;
+    E.Report.ServerAgrees = !XWindowGeometry(FWindow, real) || real == FWindow->geometry();
   }
-  FSettle->start(kSettleWait);
+  if (E.Kind == TKind::Show) {
+    E.Area = ToRect(QGuiApplication::primaryScreen()->availableGeometry());
+    // On X11 the program places such a form itself, with a window manager or without.
+    E.Manager = !OnX11();
+    TCustomForm* main = Application ? Application->MainForm() : nullptr;
+    if (main && main != FForm && main->Visible()) {
+      E.MainBounds = main->BoundsRect();
+      if (auto* host = dynamic_cast<FormWindow*>(HostOf(main)); host && host->FWindow) {
+        if (QWidget* bar = host->FWindow->menuWidget(); bar && bar->isVisible())
+          E.MainMenu = ToRect(QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size()));
+      }
+    }
+  }
+  if (FILE* trace = PlacementTrace()) {
+    if (!FTraceId) {
+      static int windows = 0;
+      FTraceId = ++windows;
+    }
+    if (E.Kind == TKind::Show) std::fprintf(trace, "# w%d %s\n", FTraceId, FForm->Caption().c_str());
+    std::fprintf(trace, "w%d %s\n", FTraceId, FormatPlacementEvent(E).c_str());
+  }
+  Carry(FPlacement.Handle(E));
 }
 
-void FormWindow::Settle() {
-  if (!IsNormalState(FWindow->windowState())) {
-    FRestoredAt = -1;
-    return;
+void FormWindow::Carry(const TPlacementAnswer& A) {
+  using TUpdate = TPlacementAnswer::TFormUpdate;
+  // The program's own bounds are put to the window as any change of them is.
+  if (A.Form == TUpdate::Program) GuardedCall([&] { FForm->SetBoundsRect(A.Bounds); });
+  if (!FWindow) return;
+  FSyncing = true;
+  // Qt sends nothing for a place or size it believes the window has already,
+  // which after a window manager's restore need not be so: a step aside
+  // first makes it ask.
+  if (A.StepAside) {
+    FWindow->move(A.At.X + 1, A.At.Y + 1);
+    FWindow->resize(A.Width + 1, A.Height + 1);
   }
-  const QRect g = OuterGeometry();
-  const TRect now = Rect(g.left(), g.top(), g.right() + 1, g.bottom() + 1);
-  // Qt takes a size it asked for as the window's own; a manager busy with
-  // the restore may have given another. The X server says which.
-  QRect real;
-  const bool asQtBelieves = !XWindowGeometry(FWindow, real) || real == FWindow->geometry();
-  if (now == FNormal && asQtBelieves && FRefits < kMaxRefits && Now() - FRestoredAt < kRestoreWindow) {
-    // Where it belongs; a manager may still frame it anew (which Qt tells
-    // no one): looked at again for a while.
-    FSettle->start(kSettleWait);
-    return;
+  // move() places the outer frame, resize() the window inside it.
+  if (A.Move) FWindow->move(A.At.X, A.At.Y);
+  if (A.Resize) FWindow->resize(A.Width, A.Height);
+  if (A.Form == TUpdate::System) {
+    const TRect b = A.Bounds;
+    GuardedCall([&] { FForm->FrameChanged(b.Left, b.Top, b.Width(), b.Height()); });
   }
-  if ((now == FNormal && asQtBelieves) || FRefits >= kMaxRefits) {
-    // Settled where it belongs, or where the manager insists: the form takes it.
-    FRestoredAt = -1;
-    Sync();
-    return;
+  FSyncing = false;
+  if (A.NewFrame) ConstraintsChanged();
+  if (A.Regrow) {
+    GuardedCall([&] { FForm->FrameMarginsChanged(); });
+    ApplyBounds();
   }
-  ++FRefits;
-  FRestoredAt = Now();
-  const TRect normal = FNormal;
-  GuardedCall([&] { FForm->SetBoundsRect(normal); });
-  ApplyBounds(Apply::Insist);
-  RefitWhenSettled();
+  if (A.LookAgain >= 0) {
+    if (!FLook) {
+      FLook = new QTimer(FWindow);
+      FLook->setSingleShot(true);
+      QObject::connect(FLook, &QTimer::timeout, FWindow, [this] { Tell(Event(TPlacementEvent::TKind::Tick)); });
+    }
+    FLook->start(A.LookAgain);
+  }
 }
 
 void FormWindow::WindowStateChanged() {
@@ -446,24 +397,13 @@ void FormWindow::MenuChanged() {
 
 void FormWindow::Show() {
   const bool maximised = FForm->WindowState() == wsMaximized;
-  if (maximised) {
-    // Without a window manager nothing would maximise the window: fill the
-    // work area ourselves, and let a manager that is present maximise too.
-    // Restoring brings back the form's own bounds.
-    FNormal = FForm->BoundsRect();
-    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    const TRect m = Frame();
-    FSyncing = true;
-    FWindow->move(area.topLeft());
-    FWindow->resize(std::max(1, area.width() - m.Left - m.Right), std::max(1, area.height() - m.Top - m.Bottom));
-    // The form takes that size now, so that the pictures drawn before the
-    // window maps are drawn for it.
-    GuardedCall([&] { FForm->FrameChanged(area.left(), area.top(), area.width(), area.height()); });
-    FSyncing = false;
-  } else {
-    PlaceByDefault();
-    ApplyBounds(Apply::Showing);
-  }
+  // Maximised, the form takes the work area's size now, so that the pictures
+  // drawn before the window maps are drawn for it.
+  TPlacementEvent e = Event(TPlacementEvent::TKind::Show);
+  e.Form = FForm->BoundsRect();
+  e.Maximised = maximised;
+  Tell(e);
+  if (!maximised) ApplyBounds(Apply::Showing);
   ConstraintsChanged();
   // Never painted, the window gets its buffer now; its pages are made
   // present on a second thread while the pictures are drawn.
@@ -499,27 +439,6 @@ void FormWindow::ActivateIfNoneCame() {
     if (alive.expired() || !FWindow->isVisible() || FForm->Active() || QGuiApplication::focusWindow()) return;
     DeliverActivation(FForm, true);
   });
-}
-
-void FormWindow::PlaceByDefault() {
-  // A form whose place is left to the system: a window manager places it
-  // (ApplyBounds asks for no place meanwhile), but on a bare X server nothing
-  // would, and it would open at 0,0 over the main window's menu bar. There it
-  // opens cascaded from the main window's top-left, clear of its title and
-  // menu bar and of the help window in its middle, inside the work area.
-  if (FDefaultPlaced || !PlacedBySystem()) return;
-  FDefaultPlaced = true;
-  FManagerPlaces = !OnX11() || XWindowManagerRunning();
-  if (FManagerPlaces) return;
-  static int cascade = 0;  // each such window one step further, as a manager would
-  const int step = kCascadeStep * (1 + cascade++ % 6);
-  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-  const TCustomForm* main = Application ? Application->MainForm() : nullptr;
-  const QPoint from = main && main != FForm && main->Visible() ? QPoint(main->Left(), main->Top()) : area.topLeft();
-  const int w = FForm->Width(), h = FForm->Height();
-  const int x = std::clamp(from.x() + step, area.left(), std::max(area.left(), area.right() + 1 - w));
-  const int y = std::clamp(from.y() + 2 * step, area.top(), std::max(area.top(), area.bottom() + 1 - h));
-  GuardedCall([&] { FForm->SetBounds(x, y, w, h); });
 }
 
 void FormWindow::RenderBeforeShow() {
@@ -631,6 +550,7 @@ void FormWindow::Hide() {
   FinishPrefault();
   ReleaseFirstFrame();
   FWindow->hide();
+  Tell(Event(TPlacementEvent::TKind::Hide));
 }
 
 void FormWindow::Activate() {

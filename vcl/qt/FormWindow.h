@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "Forms.h"
+#include "WindowPlacement.h"
 #include "qt/WidgetWindow.h"
 
 class QTimer;
@@ -52,24 +53,23 @@ class FormWindow : public WidgetWindow<TFormWindow> {
   // reports, or until it has framed this window the last one it gave a window
   // of this kind.
   TRect Frame() const;
-  // The frame the window system reports for this window; empty while it has
-  // reported none, none at all while the report cannot be believed.
-  std::optional<TRect> ReportedFrame() const;
-  // Frame() for a report already read.
-  TRect FrameFrom(const std::optional<TRect>& Reported) const;
+  // What the window system shows of the window now; Live measures the frame
+  // from the window itself rather than from the last move or resize.
+  TFrameReport Report(bool Live) const;
   // The form leaves its place to the system (a window manager, or the cascade).
   bool PlacedBySystem() const;
   int MenuHeight() const;
   bool IsTool() const;
-  // Why the bounds are put to the window: the form's bounds or the frame
-  // changed; the window is being shown; or the window must be put there
-  // even where Qt believes it is already (after a restore).
-  enum class Apply { Changed, Showing, Insist };
+  using Apply = TPlacementEvent::TWhy;
   // Puts the frame where the form's outer bounds say, whatever the frame's size.
   void ApplyBounds(Apply Why = Apply::Changed);
   // Told by the frame widget that it moved, changed size or changed state.
   void Sync();
   void StateChanged(Qt::WindowStates Old);
+  // Hands an event to the placement rules (and to the trace) and carries out
+  // their answer.
+  void Tell(TPlacementEvent E);
+  void Carry(const TPlacementAnswer& A);
   // Draws every surface before the window is mapped, so that the first frame is final.
   void RenderBeforeShow();
   // Shows the form's colour wherever the window has not painted yet.
@@ -79,9 +79,7 @@ class FormWindow : public WidgetWindow<TFormWindow> {
   void PrepareFirstFrame();
   void ReleaseFirstFrame();
   void ActivateIfNoneCame();
-  void PlaceByDefault();
   static constexpr int kActivationWait = 750;  // ms
-  static constexpr int kCascadeStep = 32;      // px
 
   TCustomForm* FForm;
   QPointer<FormFrame> FWindow;
@@ -89,25 +87,10 @@ class FormWindow : public WidgetWindow<TFormWindow> {
   std::unique_ptr<MenuBar> FMenuBar;
   std::unique_ptr<XFirstFrame> FFirstFrame;
   bool FSyncing = false;
-  bool FDefaultPlaced = false;  // a form placed by the system got its first place
-  bool FManagerPlaces = false;  // ... from a window manager (or compositor), not from us
-  bool FFramed = false;         // the window system has framed the window at least once
-  TRect FKnownFrame;
-  // The outer bounds of the window when it is neither maximised nor minimised.
-  TRect FNormal;
-  // After a restore, the window manager's first word on the geometry may come
-  // late and put back the maximised window's pre-maximise geometry: for a
-  // moment the normal bounds win over it. The geometries that come meanwhile,
-  // the ones our own requests cause among them, are taken for passing ones;
-  // once they have stopped for a moment, a window not at its normal bounds
-  // is put there again (a few times at most, against a manager that insists).
-  qint64 FRestoredAt = -1;
-  int FRefits = 0;
-  QTimer* FSettle = nullptr;
-  void Settle();
-  // The outer frame's place and size, from the window's current frame.
-  QRect OuterGeometry() const;
-  void RefitWhenSettled();
+  TWindowPlacement FPlacement;
+  // The placement's timer: it looks again when this runs out.
+  QTimer* FLook = nullptr;
+  int FTraceId = 0;  // this window's number in the placement trace
 };
 
 }  // namespace vclqt

@@ -1,0 +1,210 @@
+// The placement rules replayed on events recorded from the real program
+// (VCL_TRACE_PLACEMENT) under openbox, fluxbox and a bare X server.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "WindowPlacement.h"
+
+namespace {
+
+struct TStep {
+  TPlacementEvent Event;
+  TPlacementAnswer Answer;
+};
+
+// Each window's events and answers, by caption; the windows share what they learn.
+struct TReplay {
+  std::map<std::string, std::vector<TStep>> Windows;
+  std::string Error;
+};
+
+TReplay Replay(std::istream& In) {
+  TReplay r;
+  TPlacementMemory memory;
+  std::map<std::string, std::unique_ptr<TWindowPlacement>> rules;
+  std::map<std::string, std::string> captions;
+  std::string line;
+  while (std::getline(In, line)) {
+    if (line.empty()) continue;
+    const size_t space = line.find(' ');
+    if (line[0] == '#') {  // "# w3 Technical Support"
+      const size_t second = line.find(' ', 2);
+      captions[line.substr(2, second - 2)] = line.substr(second + 1);
+      continue;
+    }
+    const std::string id = line.substr(0, space);
+    const auto e = ParsePlacementEvent(line.substr(space + 1));
+    if (!e) {
+      r.Error = "unreadable line: " + line;
+      return r;
+    }
+    auto& placement = rules[id];
+    if (!placement) placement = std::make_unique<TWindowPlacement>(memory);
+    const std::string name = captions.count(id) ? captions[id] : id;
+    r.Windows[name].push_back({*e, placement->Handle(*e)});
+  }
+  return r;
+}
+
+TReplay ReplayFile(const std::string& Name) {
+  std::ifstream in(std::string(TEST_DATA_DIR) + "/placement/" + Name);
+  if (!in) return {{}, "no file " + Name};
+  return Replay(in);
+}
+
+// Every place the rules put the window at or ask for, as the outer frame's top-left.
+std::vector<TPoint> Places(const std::vector<TStep>& Steps) {
+  std::vector<TPoint> at;
+  for (const TStep& s : Steps) {
+    if (s.Answer.Move) at.push_back(s.Answer.At);
+    if (s.Answer.Form != TPlacementAnswer::TFormUpdate::None) at.push_back({s.Answer.Bounds.Left, s.Answer.Bounds.Top});
+  }
+  return at;
+}
+
+std::string Show(TPoint P) { return std::to_string(P.X) + "," + std::to_string(P.Y); }
+
+struct TCase {
+  const char* File;
+  const char* Window;
+  const char* What;
+  std::function<void(const std::vector<TStep>&)> Check;
+};
+
+// A popup shown again (after the manager had unmapped it, when the toolkit
+// knows no frame and gives 0,0 for a moment) keeps the place and the size it
+// had when first shown.
+void KeepsPlaceAndSize(const std::vector<TStep>& Steps) {
+  std::vector<TStep> shown;
+  TRect first;
+  for (const TStep& s : Steps) {
+    if (s.Event.Kind == TPlacementEvent::TKind::Show && shown.empty()) first = s.Event.Form;
+    if (!shown.empty() || s.Event.Kind == TPlacementEvent::TKind::Show) shown.push_back(s);
+    // Up to the end of the second show: past it, a recording made with the
+    // fault follows where the fault had put the window.
+    if (s.Event.Kind == TPlacementEvent::TKind::Hide && std::count_if(shown.begin(), shown.end(), [](const TStep& t) {
+                                                          return t.Event.Kind == TPlacementEvent::TKind::Hide;
+                                                        }) == 2)
+      break;
+  }
+  int shows = 0;
+  for (const TStep& s : shown) shows += s.Event.Kind == TPlacementEvent::TKind::Show;
+  EXPECT_GE(shows, 2);
+  for (TPoint p : Places(shown)) EXPECT_EQ(p, (TPoint{first.Left, first.Top})) << "put at " << Show(p);
+  // Shown again, nothing asks for a size but the one it had when it hid.
+  shows = 0;
+  TRect hidden;
+  for (const TStep& s : shown) {
+    shows += s.Event.Kind == TPlacementEvent::TKind::Show;
+    if (s.Event.Kind == TPlacementEvent::TKind::Hide && hidden.IsEmpty()) hidden = s.Event.Report.Client;
+    if (shows >= 2 && s.Answer.Resize) {
+      EXPECT_TRUE(s.Answer.Width == hidden.Width() && s.Answer.Height == hidden.Height())
+          << "shown again, asked for " << s.Answer.Width << "x" << s.Answer.Height;
+    }
+  }
+}
+
+// After a restore, the size the user gave the window stays.
+void UserSizeStays(const std::vector<TStep>& Steps, int Width, int Height) {
+  bool resized = false;
+  TRect last;
+  for (const TStep& s : Steps) {
+    const TRect& c = s.Event.Report.Client;
+    if (s.Event.Kind == TPlacementEvent::TKind::Frame && c.Width() == Width && c.Height() == Height) resized = true;
+    if (!resized) continue;
+    // The recorded manager gave the old refits' sizes after it; what counts
+    // is that nothing asks for them.
+    EXPECT_FALSE(s.Answer.Resize || s.Answer.Form == TPlacementAnswer::TFormUpdate::Program)
+        << "asked for " << s.Answer.Width << "x" << s.Answer.Height << " after the user's size";
+    if (last.IsEmpty() && s.Answer.Form != TPlacementAnswer::TFormUpdate::None) last = s.Answer.Bounds;
+  }
+  ASSERT_TRUE(resized) << "no frame of " << Width << "x" << Height << " recorded";
+  EXPECT_EQ(last.Width(), Width + 2) << "the form did not take the user's size";
+}
+
+// Placed by the program, clear of the main window's menu bar.
+void ClearOfMenu(const std::vector<TStep>& Steps) {
+  ASSERT_FALSE(Steps.empty());
+  int menuBottom = -1;
+  for (const TStep& s : Steps)
+    if (s.Event.Kind == TPlacementEvent::TKind::Show) menuBottom = s.Event.MainMenu.Bottom;
+  ASSERT_GT(menuBottom, 0);
+  const std::vector<TPoint> at = Places(Steps);
+  ASSERT_FALSE(at.empty()) << "never placed";
+  for (TPoint p : at) EXPECT_GE(p.Y, menuBottom) << "put at " << Show(p);
+}
+
+const TCase kCases[] = {
+    {"openbox_restore_resize.txt", "Load", "shown again under openbox", KeepsPlaceAndSize},
+    {"openbox_restore_resize.txt", "IRQ Level", "shown again under openbox", KeepsPlaceAndSize},
+    {"bare_server.txt", "Load", "shown again without a manager", KeepsPlaceAndSize},
+    {"openbox_restore_resize.txt", "Setup", "resized right after a restore under openbox",
+     [](const auto& S) { UserSizeStays(S, 459, 909); }},
+    {"fluxbox_support_resize.txt", "Setup", "resized right after a restore under fluxbox",
+     [](const auto& S) { UserSizeStays(S, 459, 909); }},
+    {"fluxbox_support_resize.txt", "Technical Support", "placed beside the maximised window under fluxbox",
+     ClearOfMenu},
+    {"bare_server.txt", "Technical Support", "placed without a manager", ClearOfMenu},
+};
+
+TEST(WindowPlacement, RecordedSequences) {
+  for (const TCase& c : kCases) {
+    SCOPED_TRACE(std::string(c.File) + ": " + c.Window + " " + c.What);
+    const TReplay r = ReplayFile(c.File);
+    ASSERT_EQ(r.Error, "");
+    ASSERT_TRUE(r.Windows.count(c.Window)) << "no window " << c.Window;
+    c.Check(r.Windows.at(c.Window));
+  }
+}
+
+TEST(WindowPlacement, RecordedLinesReadBackAsWritten) {
+  for (const char* file : {"openbox_restore_resize.txt", "fluxbox_support_resize.txt", "bare_server.txt"}) {
+    std::ifstream in(std::string(TEST_DATA_DIR) + "/placement/" + file);
+    ASSERT_TRUE(in) << file;
+    std::string line;
+    int lines = 0;
+    while (std::getline(in, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      const std::string event = line.substr(line.find(' ') + 1);
+      const auto e = ParsePlacementEvent(event);
+      ASSERT_TRUE(e) << line;
+      EXPECT_EQ(FormatPlacementEvent(*e), event);
+      ++lines;
+    }
+    EXPECT_GT(lines, 10) << file;
+  }
+  for (const char* bad : {"", "12", "12 fly", "12 frame margins=1,2,3", "12 frame created=2", "12 bounds why=later",
+                          "12 frame sizes=1,2,3,4", "x frame"})
+    EXPECT_FALSE(ParsePlacementEvent(bad)) << bad;
+}
+
+// openbox makes a new frame 1 x 1 first; the toolkit measures it against the
+// window inside and gives the place as 0,0 meanwhile. Neither that frame nor
+// that place is taken.
+TEST(WindowPlacement, OpenboxFirstFrameOfOnePixel) {
+  std::istringstream in(
+      "# w1 Load\n"
+      "w1 100 show form=755,368,235,204 max=0 wm=0 area=0,0,1280,1024 main=0,0,1280,1024 menu=0,19,1280,19 sys=0 "
+      "tool=1 created=0 visible=0 exposed=0 normal=1 agrees=1 margins=0,0,0,0 client=755,368,233,179\n"
+      "w1 100 bounds why=showing form=755,368,235,204 sys=0 tool=1 created=0 visible=0 exposed=0 normal=1 agrees=1 "
+      "margins=0,0,0,0 client=755,368,233,179\n"
+      "w1 101 frame sys=0 tool=1 created=1 visible=1 exposed=0 normal=1 agrees=1 margins=0,0,-232,-178 "
+      "client=0,0,233,179\n"
+      "w1 103 frame sys=0 tool=1 created=1 visible=1 exposed=0 normal=1 agrees=1 margins=1,20,1,5 "
+      "client=756,388,233,179\n");
+  const TReplay r = Replay(in);
+  ASSERT_EQ(r.Error, "");
+  const auto& steps = r.Windows.at("Load");
+  EXPECT_EQ(steps[2].Answer, TPlacementAnswer{}) << "the 1 x 1 frame was taken";
+  for (TPoint p : Places(steps)) EXPECT_EQ(p, (TPoint{755, 368})) << "put at " << Show(p);
+  EXPECT_TRUE(steps[3].Answer.NewFrame);
+  EXPECT_EQ(steps[3].Answer.Form, TPlacementAnswer::TFormUpdate::None);
+}
+
+}  // namespace
