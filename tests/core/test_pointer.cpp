@@ -52,6 +52,7 @@ class Pointer : public ::testing::Test {
   TForm* NewForm(const TRect& Bounds) {
     auto* f = new TForm(Application);
     f->SetBorderStyle(bsNone);
+    f->SetPosition(poDesigned);
     f->SetBounds(Bounds.Left, Bounds.Top, Bounds.Width(), Bounds.Height());
     Forms.push_back(f);
     return f;

@@ -165,11 +165,20 @@ class TTestFace : public TTextFace {
 
 }  // namespace
 
+// A form's top-level window as a toolkit over a window manager shows it:
+// the window's own geometry on the screen, the frame the manager puts around
+// it when it gets round to it, and the placement rules of the core deciding
+// what to ask for, told what the window shows as the real side tells them.
 class TTestFormWindow : public TTestWindow<TFormWindow> {
  public:
-  TTestFormWindow(TTestWindowSystem& System, TCustomForm* Form) : TTestWindow(System, Form, true), FForm(Form) {}
+  TTestFormWindow(TTestWindowSystem& System, TCustomForm* Form)
+      : TTestWindow(System, Form, true), FForm(Form), FPlacement(System.PlacementMemory()) {
+    FClient = Form->BoundsRect();
+  }
   ~TTestFormWindow() override {
+    if (FLook) FSystem.StopTimer(FLook);
     if (FMapped) FSystem.Unmapped(this, true);
+    FSystem.Forget(this);
   }
   TCustomForm* Form() const { return FForm; }
   bool Mapped() const { return FMapped; }
@@ -179,35 +188,88 @@ class TTestFormWindow : public TTestWindow<TFormWindow> {
     FFocusAlive = Control ? Control->WeakRef() : std::weak_ptr<void>();
   }
   bool IsTool() const { return FForm->BorderStyle() == bsToolWindow || FForm->BorderStyle() == bsSizeToolWin; }
+  // The window inside the frame, and the frame around it, on the screen.
+  TRect Client() const { return FClient; }
+  TRect Outer() const {
+    return Rect(FClient.Left - FFrame.Left, FClient.Top - FFrame.Top, FClient.Right + FFrame.Right,
+                FClient.Bottom + FFrame.Bottom);
+  }
+  TWindowPlacement::TState PlacementState() const { return FPlacement.State(); }
 
-  void Show() override {
-    if (FForm->WindowState() == wsMaximized) {
-      const TRect area = FSystem.WorkArea();
-      GuardedCall([&] { FForm->FrameChanged(area.Left, area.Top, area.Width(), area.Height()); });
-    }
+  void BoundsChanged() override {
     NoteInvalid();
-    if (!FMapped) {
-      FMapped = true;
-      FSystem.Mapped(this);
-    } else {
+    if (!FSyncing) ApplyBounds(TPlacementEvent::TWhy::Changed);
+  }
+  void Show() override {
+    const bool maximised = FForm->WindowState() == wsMaximized;
+    TPlacementEvent e = Event(TPlacementEvent::TKind::Show);
+    e.Form = FForm->BoundsRect();
+    e.Maximised = maximised;
+    Tell(e);
+    if (!maximised) ApplyBounds(TPlacementEvent::TWhy::Showing);
+    NoteInvalid();
+    FCreated = true;
+    if (FMapped) {
       FSystem.Raised(this);
+    } else {
+      FMapped = true;
+      FMaximised = maximised;
+      FMinimised = false;
+      FSystem.Mapped(this);
+      FrameLater();
     }
     if (FSystem.Manager().FocusNewWindows || !FSystem.ActiveWindow()) FSystem.ActivateWindow(this);
   }
   void Hide() override {
     FMinimised = false;
     if (!FMapped) return;
-    FMapped = false;
+    Unmap();
+    Tell(Event(TPlacementEvent::TKind::Hide));
     FSystem.Unmapped(this);
   }
   // The manager minimises the window: it leaves the screen, the form stays shown.
   void Minimise() {
     if (!FMapped) return;
-    FMapped = false;
+    Unmap();
     FMinimised = true;
-    GuardedCall([&] { FForm->WindowStateChangedBySystem(wsMinimized); });
+    StateChangedBySystem(false);
     FSystem.Unmapped(this);
   }
+  // The user maximises or restores the window through the manager.
+  void Maximise() {
+    if (!FMapped || FMaximised) return;
+    FBeforeMaximise = FClient;
+    FMaximised = true;
+    const TRect area = FSystem.WorkArea();
+    FClient =
+        Rect(area.Left + FFrame.Left, area.Top + FFrame.Top, area.Right - FFrame.Right, area.Bottom - FFrame.Bottom);
+    StateChangedBySystem(false);
+    Configured();
+  }
+  void Restore() {
+    if (!FMapped || !FMaximised) return;
+    FMaximised = false;
+    StateChangedBySystem(true);
+    // A manager gives back the geometry the window had before it was
+    // maximised, a moment later (or the maximised one, for a window that
+    // opened maximised).
+    const TRect back = FBeforeMaximise.IsEmpty() ? FClient : FBeforeMaximise;
+    FSystem.PostCall([this, back, alive = FForm->WeakRef()] {
+      if (alive.expired() || !FMapped || FMaximised) return;
+      FClient = back;
+      Configured();
+    });
+  }
+  // The user drags the window's edge or its title bar.
+  void UserResize(int ClientWidth, int ClientHeight) {
+    FClient = Bounds(FClient.Left, FClient.Top, ClientWidth, ClientHeight);
+    Configured();
+  }
+  void UserMove(const TPoint& OuterTopLeft) {
+    FClient = Bounds(OuterTopLeft.X + FFrame.Left, OuterTopLeft.Y + FFrame.Top, FClient.Width(), FClient.Height());
+    Configured();
+  }
+
   void Activate() override {
     if (!FMapped) return;
     FSystem.Raised(this);
@@ -227,25 +289,184 @@ class TTestFormWindow : public TTestWindow<TFormWindow> {
       FMinimised = false;
       FMapped = true;
       FSystem.Mapped(this);
+      StateChangedBySystem(true);
+      Configured();
+      return;
     }
-    if (FMapped && FForm->WindowState() == wsMaximized) {
-      const TRect area = FSystem.WorkArea();
-      GuardedCall([&] { FForm->FrameChanged(area.Left, area.Top, area.Width(), area.Height()); });
-    }
+    if (!FMapped) return;
+    if (FForm->WindowState() == wsMaximized)
+      Maximise();
+    else if (FForm->WindowState() == wsNormal)
+      Restore();
   }
   void ConstraintsChanged() override {}
   void MenuChanged() override {}
   TRect FrameMargins() const override {
-    const TTestWindowSystem::TManager& m = FSystem.Manager();
-    TRect r = m.Present && FForm->BorderStyle() != bsNone ? (IsTool() ? m.ToolFrame : m.Frame) : TRect{};
-    if (FForm->Menu()) r.Top += m.MenuBarHeight;
+    TRect r = FPlacement.FrameFrom(Report());
+    if (FForm->Menu()) r.Top += FSystem.Manager().MenuBarHeight;
     return r;
   }
 
  private:
+  TPlacementEvent Event(TPlacementEvent::TKind Kind) const {
+    TPlacementEvent e;
+    e.Kind = Kind;
+    return e;
+  }
+  TFrameReport Report() const {
+    TFrameReport r;
+    r.Created = FCreated;
+    r.Visible = FMapped;
+    r.Exposed = FMapped && FFramed;
+    r.Normal = !FMaximised && !FMinimised;
+    r.PlacedBySystem = FForm->Position() == poDefault || FForm->Position() == poDefaultPosOnly;
+    r.Tool = IsTool();
+    r.Margins = FReported;
+    r.Client = FClient;
+    return r;
+  }
+  void Tell(TPlacementEvent E) {
+    E.Now = static_cast<long long>(FSystem.Now());
+    E.Report = Report();
+    if (E.Kind == TPlacementEvent::TKind::Show) {
+      E.Area = FSystem.WorkArea();
+      E.Manager = FSystem.Manager().CompositorPlaces;
+      TCustomForm* main = Application ? Application->MainForm() : nullptr;
+      if (main && main != FForm && main->Visible()) {
+        E.MainBounds = main->BoundsRect();
+        if (main->Menu()) {
+          const TPoint origin = main->ClientOrigin();
+          E.MainMenu = Bounds(origin.X, origin.Y - FSystem.Manager().MenuBarHeight, main->ClientWidth(),
+                              FSystem.Manager().MenuBarHeight);
+        }
+      }
+    }
+    Carry(FPlacement.Handle(E));
+  }
+  void ApplyBounds(TPlacementEvent::TWhy Why) {
+    TPlacementEvent e = Event(TPlacementEvent::TKind::Bounds);
+    e.Why = Why;
+    e.Form = FForm->BoundsRect();
+    Tell(e);
+  }
+  void Carry(const TPlacementAnswer& A) {
+    using TUpdate = TPlacementAnswer::TFormUpdate;
+    if (A.Form == TUpdate::Program) GuardedCall([&] { FForm->SetBoundsRect(A.Bounds); });
+    FSyncing = true;
+    bool asked = false;
+    if (A.Move) {
+      // The outer frame's top-left, as the manager frames the window now;
+      // a manager may put it elsewhere.
+      TPoint at = A.At;
+      if (FSystem.Manager().Place) at = FSystem.Manager().Place(FForm, at);
+      const TRect frame = ManagerFrame();
+      FClient = Bounds(at.X + frame.Left, at.Y + frame.Top, FClient.Width(), FClient.Height());
+      asked = true;
+    }
+    if (A.Resize) {
+      FClient = Bounds(FClient.Left, FClient.Top, A.Width, A.Height);
+      asked = true;
+    }
+    if (A.Form == TUpdate::System) {
+      const TRect b = A.Bounds;
+      GuardedCall([&] { FForm->FrameChanged(b.Left, b.Top, b.Width(), b.Height()); });
+    }
+    FSyncing = false;
+    if (A.Regrow) {
+      GuardedCall([&] { FForm->FrameMarginsChanged(); });
+      ApplyBounds(TPlacementEvent::TWhy::Changed);
+    }
+    if (A.LookAgain >= 0) {
+      if (FLook) FSystem.StopTimer(FLook);
+      FLook = FSystem.StartTimer(static_cast<uint32_t>(std::max(1, A.LookAgain)), [this] {
+        FSystem.StopTimer(FLook);
+        FLook = 0;
+        Tell(Event(TPlacementEvent::TKind::Tick));
+      });
+    }
+    // The window system answers what it was asked in the next turn of the loop.
+    if (asked && FMapped)
+      FSystem.PostCall([this, alive = FForm->WeakRef()] {
+        if (!alive.expired() && FMapped) Configured();
+      });
+  }
+  // The frame the manager puts around this window; none without a manager.
+  TRect ManagerFrame() const {
+    const TTestWindowSystem::TManager& m = FSystem.Manager();
+    if (!m.Present || FForm->BorderStyle() == bsNone) return {};
+    return IsTool() ? m.ToolFrame : m.Frame;
+  }
+  void Unmap() {
+    FMapped = false;
+    FFramed = false;
+    // An unmapped window has no frame the toolkit knows.
+    FFrame = {};
+    FReported = {};
+  }
+  // The manager frames a window that mapped: at once or after a while, with
+  // a 1 x 1 frame first if it makes one so.
+  void FrameLater() {
+    const uint32_t delay = FSystem.Manager().FrameDelayMs;
+    auto frame = [this, alive = FForm->WeakRef()] {
+      if (alive.expired() || !FMapped || FFramed) return;
+      if (FSystem.Manager().TinyFirstFrame && !FTinySeen) {
+        FTinySeen = true;
+        // Measured against the 1 x 1 frame, the window inside is larger than its frame.
+        FReported = Rect(0, 0, -(FClient.Width() - 1), -(FClient.Height() - 1));
+        Tell(Event(TPlacementEvent::TKind::Frame));
+      }
+      FFrame = ManagerFrame();
+      FFramed = true;
+      if (FMaximised) {
+        const TRect area = FSystem.WorkArea();
+        FClient = Rect(area.Left + FFrame.Left, area.Top + FFrame.Top, area.Right - FFrame.Right,
+                       area.Bottom - FFrame.Bottom);
+      } else if (FFirstFrame) {
+        // Framed the first time, the frame goes around where the window was
+        // asked to be: the window inside moves by the frame.
+        FClient = Bounds(FClient.Left + FFrame.Left, FClient.Top + FFrame.Top, FClient.Width(), FClient.Height());
+      }
+      FFirstFrame = false;
+      Configured();
+    };
+    if (delay == 0)
+      FSystem.PostCall(frame);
+    else
+      FLate = FSystem.StartTimer(delay, [this, frame] {
+        FSystem.StopTimer(FLate);
+        FLate = 0;
+        frame();
+      });
+  }
+  // The toolkit hears where the window is and what frames it.
+  void Configured() {
+    FReported = FFrame;
+    Tell(Event(TPlacementEvent::TKind::Frame));
+    FSystem.PointerMovedNow();
+  }
+  void StateChangedBySystem(bool Restored) {
+    const TWindowState state = FMinimised ? wsMinimized : FMaximised ? wsMaximized : wsNormal;
+    GuardedCall([&] { FForm->WindowStateChangedBySystem(state); });
+    TPlacementEvent e = Event(TPlacementEvent::TKind::State);
+    e.Restored = Restored;
+    Tell(e);
+  }
+
   TCustomForm* FForm;
+  TWindowPlacement FPlacement;
+  TRect FClient;
+  TRect FFrame;     // the manager's frame around the window now
+  TRect FReported;  // the frame as the toolkit last measured it
+  TRect FBeforeMaximise;
+  bool FCreated = false;
   bool FMapped = false;
+  bool FFramed = false;
+  bool FFirstFrame = true;
+  bool FTinySeen = false;
+  bool FMaximised = false;
   bool FMinimised = false;
+  bool FSyncing = false;
+  uintptr_t FLook = 0, FLate = 0;
   TWinControl* FFocus = nullptr;
   std::weak_ptr<void> FFocusAlive;
 };
@@ -368,7 +589,7 @@ void TTestWindowSystem::FocusElsewhere() {
 }
 
 void TTestWindowSystem::Minimise(TCustomForm* Form) {
-  if (auto* window = dynamic_cast<TTestFormWindow*>(WindowOf(Form))) window->Minimise();
+  if (TTestFormWindow* window = FormWindowOf(Form)) window->Minimise();
   Settle();
 }
 
@@ -449,24 +670,80 @@ bool TTestWindowSystem::PointerPos(TPoint& P) const {
   return true;
 }
 
-TWinControl* TTestWindowSystem::SurfaceAt(const TPoint& P) const {
+TTestFormWindow* TTestWindowSystem::FormWindowOf(const TCustomForm* Form) const {
+  return dynamic_cast<TTestFormWindow*>(WindowOf(Form));
+}
+
+TPoint TTestWindowSystem::ScreenOrigin(const TWinControl* Control) const {
+  TPoint p{0, 0};
+  const TWinControl* c = Control;
+  for (; c && c->Parent(); c = c->Parent()) p = {p.X + c->Left(), p.Y + c->Top()};
+  auto* form = dynamic_cast<const TCustomForm*>(c);
+  TTestFormWindow* w = form ? FormWindowOf(form) : nullptr;
+  if (!w) return Control->ClientOrigin();
+  const int menu = form->Menu() ? FManager.MenuBarHeight : 0;
+  return {p.X + w->Client().Left, p.Y + w->Client().Top + menu};
+}
+
+TRect TTestWindowSystem::WindowClient(const TCustomForm* Form) const {
+  TTestFormWindow* w = FormWindowOf(Form);
+  return w ? w->Client() : TRect{};
+}
+
+TRect TTestWindowSystem::WindowOuter(const TCustomForm* Form) const {
+  TTestFormWindow* w = FormWindowOf(Form);
+  return w ? w->Outer() : TRect{};
+}
+
+void TTestWindowSystem::Maximise(TCustomForm* Form) {
+  if (TTestFormWindow* w = FormWindowOf(Form)) w->Maximise();
+  Settle();
+}
+
+void TTestWindowSystem::Restore(TCustomForm* Form) {
+  if (TTestFormWindow* w = FormWindowOf(Form)) w->Restore();
+  Settle();
+}
+
+void TTestWindowSystem::UserResize(TCustomForm* Form, int ClientWidth, int ClientHeight) {
+  if (TTestFormWindow* w = FormWindowOf(Form)) w->UserResize(ClientWidth, ClientHeight);
+  Settle();
+}
+
+void TTestWindowSystem::UserMove(TCustomForm* Form, const TPoint& OuterTopLeft) {
+  if (TTestFormWindow* w = FormWindowOf(Form)) w->UserMove(OuterTopLeft);
+  Settle();
+}
+
+void TTestWindowSystem::Forget(TTestFormWindow* W) {
+  FFocusOrder.erase(std::remove(FFocusOrder.begin(), FFocusOrder.end(), W), FFocusOrder.end());
+  FStack.erase(std::remove(FStack.begin(), FStack.end(), W), FStack.end());
+  if (FActive == W) FActive = nullptr;
+}
+
+TWinControl* TTestWindowSystem::SurfaceAt(const TPoint& P, TPoint* Local) const {
   for (auto it = FStack.rbegin(); it != FStack.rend(); ++it) {
     TCustomForm* form = (*it)->Form();
-    if (!form->BoundsRect().Contains(P)) continue;
+    if (!(*it)->Outer().Contains(P)) continue;
+    // The client area lies below the menu bar in the window inside the frame.
+    const int menu = form->Menu() ? FManager.MenuBarHeight : 0;
+    const TRect client = (*it)->Client();
+    TPoint local{P.X - client.Left, P.Y - client.Top - menu};
+    if (!Rect(0, 0, form->ClientWidth(), form->ClientHeight()).Contains(local)) return nullptr;
     TWinControl* at = form;
-    if (!Rect(0, 0, form->ClientWidth(), form->ClientHeight()).Contains(form->ScreenToClient(P))) return nullptr;
     // Down through the windowed children, the topmost first.
     for (bool deeper = true; deeper;) {
       deeper = false;
-      const TPoint local = at->ScreenToClient(P);
       for (int i = at->ControlCount(); i-- > 0;) {
         auto* child = dynamic_cast<TWinControl*>(at->Controls(i));
         if (!child || !child->Visible() || !child->HandleAllocated() || !child->BoundsRect().Contains(local)) continue;
         at = child;
+        local = {local.X - child->Left(), local.Y - child->Top()};
         deeper = true;
         break;
       }
     }
+    if (Local) *Local = local;
     return at;
   }
   return nullptr;
@@ -477,28 +754,29 @@ TWinControl* TTestWindowSystem::WindowAt(const TPoint& Screen) const {
   if (TWinControl* at = SurfaceAt(Screen)) return at;
   // On a frame or a menu bar: the form's window, outside its client area.
   for (auto it = FStack.rbegin(); it != FStack.rend(); ++it)
-    if ((*it)->Form()->BoundsRect().Contains(Screen)) return (*it)->Form();
+    if ((*it)->Outer().Contains(Screen)) return (*it)->Form();
   return nullptr;
 }
 
 void TTestWindowSystem::PointerMoved() {
   // While a button is held the pressed window keeps the pointer, as X grabs it.
   TWinControl* pressed = FPressedAlive.expired() ? nullptr : FPressed;
-  TWinControl* now = pressed ? pressed : SurfaceAt(FPointer);
+  TPoint local{};
+  TWinControl* now = pressed ? pressed : SurfaceAt(FPointer, &local);
+  if (pressed) {
+    const TPoint o = ScreenOrigin(pressed);
+    local = {FPointer.X - o.X, FPointer.Y - o.Y};
+  }
   TWinControl* old = FPointerWindowAlive.expired() ? nullptr : FPointerWindow;
   if (now != old) {
     FPointerWindow = now;
     FPointerWindowAlive = now ? now->WeakRef() : std::weak_ptr<void>();
     if (old) DeliverPointerLeave(old);
-    if (now) {
-      TTestControlWindow* w = WindowOf(now);
-      DeliverPointerEnter(now, now->ScreenToClient(FPointer));
-      (void)w;
-    }
+    if (now) DeliverPointerEnter(now, local);
   }
   if (now && FPointerWindow == now) {
     TTestControlWindow* w = WindowOf(now);
-    if (w && w->IsSurface()) DeliverPointerMove(now, now->ScreenToClient(FPointer), FButtons);
+    if (w && w->IsSurface()) DeliverPointerMove(now, local, FButtons);
   }
 }
 
@@ -530,17 +808,17 @@ TPoint TTestWindowSystem::Centre(const TControl* Control) {
 }
 
 void TTestWindowSystem::Press(TMouseButton Button) {
-  TWinControl* at = SurfaceAt(FPointer);
+  TPoint local{};
+  TWinControl* at = SurfaceAt(FPointer, &local);
   FButtons |= Button == mbLeft ? ssLeft : Button == mbRight ? ssRight : ssMiddle;
   if (!at) return;
   // A click into a window gives it the keyboard, as managers do.
   if (TCustomForm* form = GetParentForm(at))
-    if (auto* window = dynamic_cast<TTestFormWindow*>(WindowOf(form)); window && FActive != window)
-      ActivateWindow(window);
+    if (TTestFormWindow* window = FormWindowOf(form); window && FActive != window) ActivateWindow(window);
   FPressed = at;
   FPressedAlive = at->WeakRef();
   TTestControlWindow* w = WindowOf(at);
-  if (w && w->IsSurface()) DeliverButtonDown(at, Button, FButtons, at->ScreenToClient(FPointer), false);
+  if (w && w->IsSurface()) DeliverButtonDown(at, Button, FButtons, local, false);
   Settle();
 }
 
@@ -552,7 +830,8 @@ void TTestWindowSystem::Release(TMouseButton Button) {
   if (!pressed) return;
   TTestControlWindow* w = WindowOf(pressed);
   if (w && w->IsSurface()) {
-    DeliverButtonUp(pressed, Button, FButtons, pressed->ScreenToClient(FPointer));
+    const TPoint o = ScreenOrigin(pressed);
+    DeliverButtonUp(pressed, Button, FButtons, {FPointer.X - o.X, FPointer.Y - o.Y});
   } else if (auto* button = dynamic_cast<TButton*>(pressed);
              button && Button == mbLeft && SurfaceAt(FPointer) == button && button->Enabled()) {
     GuardedCall([&] { button->Click(); });

@@ -14,6 +14,7 @@
 
 #include "Controls.h"
 #include "Graphics.h"
+#include "WindowPlacement.h"
 #include "WindowSystem.h"
 
 class TTestFormWindow;
@@ -35,6 +36,16 @@ class TTestWindowSystem : public TWindowSystem {
     // A new window gets the keyboard when it shows (some managers keep it
     // where it was, as when the pointer rests on another window).
     bool FocusNewWindows = true;
+    // A window that maps is framed after this many ms (0: in the next turn
+    // of the loop), with a 1 x 1 frame reported first where TinyFirstFrame
+    // (openbox makes its frames so).
+    uint32_t FrameDelayMs = 0;
+    bool TinyFirstFrame = false;
+    // The compositor places the windows left to the system itself (Wayland).
+    bool CompositorPlaces = false;
+    // Where the manager puts a window asked to go to Asked (outer top-left);
+    // unset, it goes where it is asked.
+    std::function<TPoint(const TCustomForm*, const TPoint& Asked)> Place;
   };
 
   TTestWindowSystem();
@@ -77,7 +88,17 @@ class TTestWindowSystem : public TWindowSystem {
   // The close box of a form's window.
   void CloseBox(TCustomForm* Form);
 
+  // ---- the window manager, as the user works it
+  void Maximise(TCustomForm* Form);
+  void Restore(TCustomForm* Form);
+  // The user drags a window's edge (the client size) or its title bar.
+  void UserResize(TCustomForm* Form, int ClientWidth, int ClientHeight);
+  void UserMove(TCustomForm* Form, const TPoint& OuterTopLeft);
+
   // ---- what the screen shows
+  // A form's window inside its frame, and with its frame, on the screen.
+  TRect WindowClient(const TCustomForm* Form) const;
+  TRect WindowOuter(const TCustomForm* Form) const;
   // The forms shown, bottom first.
   std::vector<TCustomForm*> Stacking() const;
   bool Shown(const TCustomForm* Form) const;
@@ -122,11 +143,19 @@ class TTestWindowSystem : public TWindowSystem {
   void ActivateWindow(TTestFormWindow* W);
   void FocusIn(TTestFormWindow* W, TWinControl* Control);
   TTestFormWindow* ActiveWindow() const { return FActive; }
+  TPlacementMemory& PlacementMemory() { return FPlacementMemory; }
+  // A window went away or moved: the pointer may be over another one now.
+  void PointerMovedNow() { PointerMoved(); }
+  void Forget(TTestFormWindow* W);
 
  private:
   // The deepest shown windowed control whose client area holds P, or null
   // (off every window, or on a frame or menu bar).
-  TWinControl* SurfaceAt(const TPoint& P) const;
+  TWinControl* SurfaceAt(const TPoint& P, TPoint* Local = nullptr) const;
+  // Where a windowed control's client area lies on the screen, as the
+  // window system has its windows (not as the core believes them).
+  TPoint ScreenOrigin(const TWinControl* Control) const;
+  TTestFormWindow* FormWindowOf(const TCustomForm* Form) const;
   void PointerMoved();
   void PaintDue();
   bool RunPosted();
@@ -155,6 +184,7 @@ class TTestWindowSystem : public TWindowSystem {
   TWinControl* FPressed = nullptr;  // the window a press went to; it has the pointer until the release
   std::weak_ptr<void> FPressedAlive;
   std::shared_ptr<const TTextFace> FFace;
+  TPlacementMemory FPlacementMemory;
 };
 
 // The window of any windowed control: it keeps what a test reads back.
