@@ -1,5 +1,5 @@
 // The placement rules replayed on events recorded from the real program
-// (VCL_TRACE_PLACEMENT) under openbox, fluxbox and a bare X server.
+// (VCL_TRACE_PLACEMENT) under openbox, fluxbox, a bare X server and Weston.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -80,7 +80,7 @@ struct TCase {
 // A popup shown again (after the manager had unmapped it, when the toolkit
 // knows no frame and gives 0,0 for a moment) keeps the place and the size it
 // had when first shown.
-void KeepsPlaceAndSize(const std::vector<TStep>& Steps) {
+void KeepsSize(const std::vector<TStep>& Steps, bool Place) {
   std::vector<TStep> shown;
   TRect first;
   for (const TStep& s : Steps) {
@@ -96,7 +96,9 @@ void KeepsPlaceAndSize(const std::vector<TStep>& Steps) {
   int shows = 0;
   for (const TStep& s : shown) shows += s.Event.Kind == TPlacementEvent::TKind::Show;
   EXPECT_GE(shows, 2);
-  for (TPoint p : Places(shown)) EXPECT_EQ(p, (TPoint{first.Left, first.Top})) << "put at " << Show(p);
+  if (Place) {
+    for (TPoint p : Places(shown)) EXPECT_EQ(p, (TPoint{first.Left, first.Top})) << "put at " << Show(p);
+  }
   // Shown again, nothing asks for a size but the one it had when it hid.
   shows = 0;
   TRect hidden;
@@ -108,6 +110,18 @@ void KeepsPlaceAndSize(const std::vector<TStep>& Steps) {
           << "shown again, asked for " << s.Answer.Width << "x" << s.Answer.Height;
     }
   }
+}
+
+void KeepsPlaceAndSize(const std::vector<TStep>& Steps) { KeepsSize(Steps, true); }
+
+// A compositor gives a window no place on the screen (it reports 0,0 for
+// each): only the size is the window's own.
+void KeepsItsSize(const std::vector<TStep>& Steps) { KeepsSize(Steps, false); }
+
+// Placed by the compositor: the program asks for no place of its own.
+void LeftToTheCompositor(const std::vector<TStep>& Steps) {
+  ASSERT_FALSE(Steps.empty());
+  for (const TStep& s : Steps) EXPECT_FALSE(s.Answer.Move) << "asked for " << Show(s.Answer.At);
 }
 
 // After a restore, the size the user gave the window stays.
@@ -151,6 +165,8 @@ const TCase kCases[] = {
     {"fluxbox_support_resize.txt", "Technical Support", "placed beside the maximised window under fluxbox",
      ClearOfMenu},
     {"bare_server.txt", "Technical Support", "placed without a manager", ClearOfMenu},
+    {"weston_popups_support.txt", "Load", "shown again on Weston", KeepsItsSize},
+    {"weston_popups_support.txt", "Technical Support", "placed on Weston", LeftToTheCompositor},
 };
 
 TEST(WindowPlacement, RecordedSequences) {
@@ -164,7 +180,8 @@ TEST(WindowPlacement, RecordedSequences) {
 }
 
 TEST(WindowPlacement, RecordedLinesReadBackAsWritten) {
-  for (const char* file : {"openbox_restore_resize.txt", "fluxbox_support_resize.txt", "bare_server.txt"}) {
+  for (const char* file :
+       {"openbox_restore_resize.txt", "fluxbox_support_resize.txt", "bare_server.txt", "weston_popups_support.txt"}) {
     std::ifstream in(std::string(TEST_DATA_DIR) + "/placement/" + file);
     ASSERT_TRUE(in) << file;
     std::string line;
