@@ -47,12 +47,15 @@ wait_until() {
   deadline=$((${EPOCHREALTIME/[.,]/} + $(_microseconds "$seconds")))
   out=$(mktemp) err=$(mktemp)
   while :; do
+    # Asked before the look: an end may be what makes the condition true (the
+    # program's own), so the look after it decides.
+    ended=$(_watched_ended) || ended=''
     if "$@" >"$out" 2>"$err"; then
       cat "$out"
       rm -f "$out" "$err"
       return 0
     fi
-    ended=$(_watched_ended) && break
+    [[ -n $ended ]] && break
     ((${EPOCHREALTIME/[.,]/} > deadline)) && break
     sleep 0.05
   done
