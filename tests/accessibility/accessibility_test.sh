@@ -29,6 +29,8 @@ fi
 
 mkdir -p "$outdir"
 failure_shots "$outdir" accessibility
+# The client's (read_tree.py) of an earlier run.
+rm -f "$outdir"/accessibility-client-*.png
 work=$(mktemp -d)
 xvfb_pid='' app_pid='' bus_pid=''
 cleanup() {

@@ -26,7 +26,7 @@ XWINDOWS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", 
 
 def fail(msg):
     slug = re.sub(r"[^a-z0-9]+", "-", msg.split(":")[0].lower()).strip("-")[:70]
-    shot = os.path.join(sys.argv[2], "accessibility-failed-" + slug + ".png")
+    shot = os.path.join(sys.argv[2], "accessibility-client-failed-" + slug + ".png")
     subprocess.run(["import", "-window", "root", shot], stderr=subprocess.DEVNULL, timeout=20, check=False)
     print("FAIL: %s (screenshot: %s)" % (msg, shot), file=sys.stderr)
     sys.exit(1)
