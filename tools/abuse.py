@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """A long seeded random run against the real program, from outside.
 
-Starts Settings on a private Xvfb and sends it real X input (xdotool):
+Starts Settings on the private Xvfb that tools/abuse.sh started for it (with
+start_xvfb of tools/xwindows.sh) and sends it real X input (xdotool):
 pointer moves over the board, the circles and the windows; clicks on circles,
 jumpers, buttons and menu entries; typing and pasting in the base-address box;
 combo-box picks; Alt+menu keys, Escape, Enter and Tab; windows closed and shown
@@ -16,7 +17,11 @@ character is one key), or a window activated. Choices depend on the windows
 seen, so a seed gives the same sequence only while the program answers the
 same way.
 
-Standard library only; needs Xvfb, xdotool, xwininfo, xprop, xclip, import.
+Standard library only; needs xdotool, xwininfo, xprop, xclip, import. Its
+waits take a deadline and, when one runs out, tell what they waited for and
+what they saw last and keep a screenshot named after it, as the waits of
+tools/xwindows.sh do: its own, since they look through this run's window
+list, which the shell's helpers cannot share.
 """
 
 import argparse
@@ -142,7 +147,8 @@ class Run:
         self.layout = read_layout(args.layout)
         self.board_bmp = read_bmp(args.board)
         self.work = tempfile.mkdtemp(prefix="abuse-")
-        self.xvfb = self.app = self.xdo = None
+        self.app = self.xdo = None
+        self.xvfb_pid = args.xvfb_pid
         self.events = 0
         self.windows = {}
         self.kinds = {}
@@ -168,32 +174,13 @@ class Run:
 
     # ---- processes ---------------------------------------------------------
 
-    def start_xvfb(self):
-        r, w = os.pipe()
-        self.xvfb = subprocess.Popen(
-            # -noreset: a server that resets when its last client (an xdotool call)
-            # leaves refuses a client connecting meanwhile.
-            ["Xvfb", "-displayfd", str(w), "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24", "-noreset", "-nolisten", "tcp"],
-            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.work, "xvfb.log"), "w"))
-        os.close(w)
-        # The number comes as one line once the server listens.
-        number, until = b"", time.monotonic() + 20
-        while not number.endswith(b"\n") and time.monotonic() < until:
-            ready, _, _ = select.select([r], [], [], max(0.0, until - time.monotonic()))
-            chunk = os.read(r, 64) if ready else b""
-            if not chunk:
-                break
-            number += chunk
-        os.close(r)
-        number = number.decode().strip()
-        if not number:
-            raise Failure("Xvfb gave no display number")
-        self.env = dict(os.environ, DISPLAY=":" + number, QT_QPA_PLATFORM="xcb")
+    def use_display(self):
+        self.env = dict(os.environ, DISPLAY=self.args.display, QT_QPA_PLATFORM="xcb")
         self.env.pop("WAYLAND_DISPLAY", None)
         runtime = os.path.join(self.work, "runtime")
         os.mkdir(runtime, 0o700)
         self.env["XDG_RUNTIME_DIR"] = runtime
-        self.log(f"Xvfb on :{number}")
+        self.log(f"Xvfb on {self.args.display}")
 
     def start_xdotool(self):
         # One xdotool reads the input commands from a pipe: a process per
@@ -208,7 +195,7 @@ class Run:
         self.started = time.monotonic()
 
     def stop(self):
-        for p in (self.xdo, self.app, self.xvfb):
+        for p in (self.xdo, self.app):
             if p and p.poll() is None:
                 p.kill()
                 p.wait()
@@ -281,7 +268,7 @@ class Run:
         while quiet < 3:
             if self.app.poll() is not None:
                 return
-            if self.asleep(self.app.pid) and self.state(self.xvfb.pid) in "SDIT":
+            if self.asleep(self.app.pid) and self.state(self.xvfb_pid) in "SDIT":
                 quiet += 1
             else:
                 quiet = 0
@@ -761,17 +748,33 @@ class Run:
 
     # ---- the run ----------------------------------------------------------------
 
-    def wait_for(self, title, limit):
-        until = time.monotonic() + limit
-        while time.monotonic() < until:
+    def wait_until(self, seconds, what, look, required=True):
+        """Looks every 100 ms until look() gives something true, for at most
+        the seconds given, and returns it. Runs out: a required wait fails
+        saying what it waited for, what it saw last (the windows shown) and
+        where the screenshot of that moment is; another returns None."""
+        until = time.monotonic() + seconds
+        while True:
             if self.app.poll() is not None:
                 self.crashed = True
-                raise Failure(f"the program ended at start with code {self.app.returncode}")
-            self.windows = self.refresh()
-            if self.shown(title):
-                return self.shown(title)
+                raise Failure(f"the program ended with code {self.app.returncode} while waiting for {what}")
+            found = look()
+            if found:
+                return found
+            if time.monotonic() >= until:
+                break
             time.sleep(0.1)
-        return None
+        if not required:
+            return None
+        slug = re.sub(r"[^a-z0-9]+", "-", what.lower()).strip("-")[:70]
+        shot = self.screenshot("waited-for-" + slug)
+        raise Failure(f"waited {seconds} s for {what}; saw last: {self.last_look}; screenshot: {shot}")
+
+    def wait_for(self, title, limit, required=True):
+        def look():
+            self.windows = self.refresh()
+            return self.shown(title)
+        return self.wait_until(limit, f"a window titled {title!r}", look, required)
 
     def key_closes(self, w, key, tries=3):
         """Whether the key, given in the window, makes it go. A key that came
@@ -785,14 +788,10 @@ class Run:
 
     def wait_gone(self, title, limit):
         """Whether no window of the title is shown within the limit."""
-        until = time.monotonic() + limit
-        while True:
+        def look():
             self.windows = self.refresh()
-            if not self.shown(title):
-                return True
-            if time.monotonic() >= until:
-                return False
-            time.sleep(0.1)
+            return not self.shown(title)
+        return self.wait_until(limit, f"no window titled {title!r}", look, required=False)
 
     def learn_menus(self):
         """Where the menu bar's titles lie, from the menus they open."""
@@ -877,20 +876,19 @@ class Run:
 
     def run(self):
         t0 = time.monotonic()
-        self.start_xvfb()
+        self.use_display()
         self.start_xdotool()
         # The pointer starts in a corner, off the picture.
         self.move(SCREEN_W - 1, SCREEN_H - 1)
         self.events = 0
         self.start_app()
-        if not self.wait_for("Setup", 60):
-            raise Failure("no window titled 'Setup' within 60 s")
+        self.wait_for("Setup", 60)
         # Return in the help window starts the tour, and Escape ends it.
-        help_window = self.wait_for(HELP, 10)
+        help_window = self.wait_for(HELP, 10, required=False)
         if help_window:
             if not self.key_closes(help_window, "Return"):
                 raise Failure("Return did not close the help window")
-            tour = self.wait_for("Base Address", 10)
+            tour = self.wait_for("Base Address", 10, required=False)
             if tour and not self.key_closes(tour, "Escape"):
                 raise Failure("Escape did not end the tour: its 'Base Address' window stayed")
         self.refresh()
@@ -991,6 +989,8 @@ def main():
     p.add_argument("--layout", required=True)
     p.add_argument("--board", required=True)
     p.add_argument("--out", required=True)
+    p.add_argument("--display", required=True, help="the X display to run on, e.g. :5")
+    p.add_argument("--xvfb-pid", type=int, required=True, help="its server's process, watched for being idle")
     p.add_argument("--events", type=int, default=10000)
     p.add_argument("--seed", type=int, default=1)
     p.add_argument("--sample", type=int, default=100, help="events between two RSS samples")
@@ -1000,7 +1000,7 @@ def main():
     p.add_argument("--stop-on-finding", action="store_true")
     p.add_argument("--verbose", action="store_true")
     args = p.parse_args()
-    for tool in ("Xvfb", "xdotool", "xwininfo", "xprop", "xclip", "import"):
+    for tool in ("xdotool", "xwininfo", "xprop", "xclip", "import"):
         if not shutil.which(tool):
             sys.exit(f"{tool} is not installed")
     run = Run(args)

@@ -53,6 +53,11 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:detect_stack_use_after_return
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_suppressions=0}
 
+. "$root/tools/xwindows.sh"
+xvfb_pid=''
+trap 'end_processes "$xvfb_pid"' EXIT
+trap 'exit 1' INT TERM
+
 echo "program: $program"
 failed=0 results=()
 for seed in "${seeds[@]}"; do
@@ -60,12 +65,20 @@ for seed in "${seeds[@]}"; do
   rm -rf "$dir"
   mkdir -p "$dir"
   echo "== seed $seed, $events events"
+  # A server of its own for each seed, as the window tests start theirs.
+  if ! start_xvfb "$dir" -screen 0 1280x1024x24; then
+    failed=1
+    continue
+  fi
   if "$python" "$root/tools/abuse.py" --program "$program" --layout "$root/app/template.layout" \
-    --board "$root/app/board.bmp" --out "$dir" --events "$events" --seed "$seed" | tee "$dir/run.log"; then
+    --board "$root/app/board.bmp" --out "$dir" --events "$events" --seed "$seed" \
+    --display "$DISPLAY" --xvfb-pid "$xvfb_pid" | tee "$dir/run.log"; then
     :
   else
     failed=1
   fi
+  end_processes "$xvfb_pid"
+  xvfb_pid=''
   results+=("$(grep '^RESULT ' "$dir/run.log" | tail -n1)")
 done
 

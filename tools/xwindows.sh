@@ -6,34 +6,195 @@
 # windows as it comes up). A lone `xdotool search --sync` can so end early
 # with nothing found; these ask again until their deadline.
 
-# The first visible window whose title matches the pattern, printed; fails
-# when none shows within the whole seconds given.
-#   wid=$(window_shown '^Setup$' 15)
-window_shown() {
-  local pattern=$1 seconds=$2 found deadline
-  deadline=$(($(date +%s%N) + seconds * 1000000000))
+# ---- Waiting with a deadline ------------------------------------------------
+# Whatever the program does in its own time is waited for up to a deadline,
+# looked at every 50 ms; never a fixed pause and then one look, which fails
+# on a loaded machine and wastes time on an idle one. A wait that runs out
+# says what it waited for, how long, what it saw last, and keeps a
+# screenshot of that moment named after it.
+
+# Where a wait that runs out keeps its screenshot:
+# DIR/NAME-waited-for-WHAT.png. Those of an earlier run of NAME are removed,
+# so that only this run's failure leaves one.
+#   failure_shots "$outdir" "wm-$wm"
+failure_shots() {
+  wait_shot_prefix=$1/$2-waited-for-
+  rm -f "$wait_shot_prefix"*.png
+}
+
+# The screen as it is now, into the PNG file given: the X server of DISPLAY.
+# A script on another display server defines its own after sourcing this.
+take_screenshot() {
+  [[ -n ${DISPLAY:-} ]] || return 1
+  timeout 20 import -display "$DISPLAY" -window root "$1" 2>/dev/null
+}
+
+# The pids (space-separated) whose end ends every wait at once: a program
+# that died is not waited for until the deadline. Set by the script.
+watch_pids=''
+
+# wait_until SECONDS WHAT COMMAND [ARG...]
+# Runs the command in this shell (variables it sets stay set) until it
+# succeeds, every 50 ms for at most SECONDS (decimals allowed), and prints
+# the standard output of the try that succeeded. The command prints what it
+# sees to standard error; when the time runs out, or a process of
+# watch_pids ends, that of its last try is told with WHAT (the condition in
+# words) and the screenshot's name, and the wait fails.
+#   wid=$(wait_until 5 "a window titled 'Setup'" window_up '^Setup$')
+wait_until() {
+  local seconds=$1 what=$2 deadline out err ended
+  shift 2
+  deadline=$((${EPOCHREALTIME/[.,]/} + $(_microseconds "$seconds")))
+  out=$(mktemp) err=$(mktemp)
   while :; do
-    found=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n1)
-    [[ -n $found ]] && { echo "$found"; return 0; }
-    (($(date +%s%N) > deadline)) && return 1
+    # Asked before the look: an end may be what makes the condition true (the
+    # program's own), so the look after it decides.
+    ended=$(_watched_ended) || ended=''
+    if "$@" >"$out" 2>"$err"; then
+      cat "$out"
+      rm -f "$out" "$err"
+      return 0
+    fi
+    [[ -n $ended ]] && break
+    ((${EPOCHREALTIME/[.,]/} > deadline)) && break
     sleep 0.05
   done
+  _wait_report "$what" "${ended:-waited $seconds s} for $what" "$(cat "$out" "$err")"
+  rm -f "$out" "$err"
+  return 1
+}
+
+# holds_for SECONDS WHAT COMMAND [ARG...]
+# Succeeds when the command succeeds at every look, every 50 ms, for the
+# whole SECONDS: what must stay (a window the pointer has left) can only be
+# watched for a span. The first miss is told as wait_until tells a time-out.
+#   holds_for 0.6 "'Load' to stay up" window_up '^Load$' || fail ...
+holds_for() {
+  local seconds=$1 what=$2 start end out err
+  shift 2
+  start=${EPOCHREALTIME/[.,]/}
+  end=$((start + $(_microseconds "$seconds")))
+  out=$(mktemp) err=$(mktemp)
+  while :; do
+    if ! "$@" >"$out" 2>"$err"; then
+      _wait_report "$what" "$what: it held only $(((${EPOCHREALTIME/[.,]/} - start) / 1000)) ms of $seconds s" \
+        "$(cat "$out" "$err")"
+      rm -f "$out" "$err"
+      return 1
+    fi
+    ((${EPOCHREALTIME/[.,]/} >= end)) && break
+    sleep 0.05
+  done
+  rm -f "$out" "$err"
+}
+
+_microseconds() {
+  local whole=${1%%.*} frac=
+  [[ $1 == *.* ]] && frac=${1#*.}
+  frac=${frac}000000
+  echo $((10#${whole:-0} * 1000000 + 10#${frac:0:6}))
+}
+
+# The first process of watch_pids that has ended, told in words; fails when
+# all still run.
+_watched_ended() {
+  local pid name
+  for pid in $watch_pids; do
+    process_running "$pid" && continue
+    name=$(cat "/proc/$pid/comm" 2>/dev/null) || name=process
+    echo "$name (pid $pid) ended while it waited"
+    return 0
+  done
+  return 1
+}
+
+# Tells a failed wait (CHECK MESSAGE SAW) on standard error and keeps the
+# screenshot named after the check.
+_wait_report() {
+  local what=$1 message=$2 saw slug shot=''
+  saw=$(tr -s '\n' ' ' <<<"$3" | sed 's/ *$//' | cut -c1-1500)
+  if [[ -n ${wait_shot_prefix:-} ]]; then
+    slug=$(tr -cs '[:alnum:]' '-' <<<"${what,,}" | sed 's/^-*//; s/-*$//' | cut -c1-70)
+    shot=$wait_shot_prefix${slug%-}.png
+    take_screenshot "$shot" || shot="(none: the screenshot failed)"
+  fi
+  echo "WAITED: $message; saw last: ${saw:-nothing}${shot:+; screenshot: $shot}" >&2
+}
+
+# ---- Windows on X -------------------------------------------------------------
+
+# The ids of the visible windows whose titles match the pattern, one a
+# line; fails when xdotool could not run through its search ten times.
+visible_ids() {
+  local out _
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    # xdotool search exits 1 both for "none found" and on an X error; only
+    # the first prints nothing to standard error.
+    if out=$(xdotool search --onlyvisible --name "$1" 2>&1); then
+      echo "$out"
+      return 0
+    elif [[ -z $out ]]; then
+      return 0
+    fi
+  done
+  return 1
+}
+
+# The titles of the visible windows, for a wait's "saw last".
+visible_titles() {
+  local id list=''
+  for id in $(visible_ids .); do list+=" '$(xdotool getwindowname "$id" 2>/dev/null)'"; done
+  echo "visible windows:${list:- none}"
+}
+
+# One look: the first visible window whose title matches the pattern, printed.
+window_up() {
+  local ids
+  ids=$(visible_ids "$1") && [[ -n $ids ]] && { head -n1 <<<"$ids"; return 0; }
+  visible_titles >&2
+  return 1
+}
+
+# One look: no visible window's title matches the pattern. A search that
+# failed on X errors proves nothing.
+window_down() {
+  local ids
+  ids=$(visible_ids "$1") && [[ -z $ids ]] && return 0
+  visible_titles >&2
+  return 1
+}
+
+# One look: a menu is open, that is a popup window (override-redirect, as
+# Qt makes a menu; its window type is not kept when a menu shows again) is
+# shown on the root. Nothing else pops up while no pointer rests on a tip.
+menu_open() {
+  local id
+  for id in $(xdotool search --onlyvisible --maxdepth 1 --class . 2>/dev/null); do
+    xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' && return 0
+  done
+  echo "no popup shown; $(visible_titles)" >&2
+  return 1
+}
+
+# One look: the process has ended.
+process_ended() {
+  process_running "$1" || return 0
+  echo "process $1 still runs" >&2
+  return 1
+}
+
+# The first visible window whose title matches the pattern, printed; fails
+# when none shows within the seconds given.
+#   wid=$(window_shown '^Setup$' 15)
+window_shown() {
+  wait_until "$2" "a visible window titled $1" window_up "$1"
 }
 
 # Succeeds once no visible window's title matches the pattern, within the
-# whole seconds given. A search that failed on an X error proves nothing: it
-# counts as gone only when xdotool ran through and found none.
+# seconds given.
 #   window_gone '^Base Address$' 3
 window_gone() {
-  local pattern=$1 seconds=$2 out deadline
-  deadline=$(($(date +%s%N) + seconds * 1000000000))
-  while :; do
-    # xdotool search exits 1 both for "none found" and on an X error; only
-    # the first prints nothing to standard error.
-    if out=$(xdotool search --onlyvisible --name "$pattern" 2>&1); then :; elif [[ -z $out ]]; then return 0; fi
-    (($(date +%s%N) > deadline)) && return 1
-    sleep 0.05
-  done
+  wait_until "$2" "no visible window titled $1" window_down "$1"
 }
 
 # Gives the window the keyboard focus and waits up to 5 s until it has it;
@@ -51,7 +212,7 @@ focus_window() {
 open_from_menu_bar() {
   focus_window "$1"
   xdotool key "alt+$2"
-  sleep 0.5
+  wait_until 5 "the menu of Alt+$2 to open" menu_open || return 1
   xdotool key "$3"
   window_shown "^$4\$" 5
 }
@@ -82,12 +243,9 @@ start_xvfb() {
   # would keep the test runner waiting after the script ended.
   Xvfb -displayfd 3 "$@" -noreset -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
   xvfb_pid=$!
-  for _ in $(seq 100); do
-    [[ -s $dir/display ]] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || { echo "Xvfb did not start: $(cat "$dir/xvfb.log")" >&2; return 1; }
-    sleep 0.05
-  done
-  [[ -s $dir/display ]] || { echo "Xvfb gave no display number" >&2; return 1; }
+  local watch_pids=$xvfb_pid wait_shot_prefix=''
+  wait_until 5 "Xvfb to give its display number" test -s "$dir/display" ||
+    { echo "Xvfb gave no display number: $(cat "$dir/xvfb.log")" >&2; return 1; }
   export DISPLAY=:$(head -n1 "$dir/display")
 }
 

@@ -2,10 +2,11 @@
 # The program as a screen reader sees it: a private Xvfb and D-Bus session
 # with the AT-SPI bus and registry, the program with accessibility on, and a
 # client (read_tree.py) that reads the tree and clicks a jumper.
-#   accessibility_test.sh SETTINGS READ_TREE_PY
+#   accessibility_test.sh SETTINGS READ_TREE_PY OUTDIR
+# OUTDIR keeps the screenshot of a wait that ran out.
 set -uo pipefail
 
-settings=$1 reader=$2
+settings=$1 reader=$2 outdir=$3
 screen_w=1280 screen_h=1024
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -26,6 +27,10 @@ if [[ ${A11Y_TEST_INSIDE:-} != 1 ]]; then
   A11Y_TEST_INSIDE=1 exec dbus-run-session -- bash "$0" "$@"
 fi
 
+mkdir -p "$outdir"
+failure_shots "$outdir" accessibility
+# The client's (read_tree.py) of an earlier run.
+rm -f "$outdir"/accessibility-client-*.png
 work=$(mktemp -d)
 xvfb_pid='' app_pid='' bus_pid=''
 cleanup() {
@@ -41,11 +46,9 @@ unset WAYLAND_DISPLAY
 # The accessibility bus; the registry comes up on it when first asked for.
 "$launcher" --launch-immediately >"$work/bus.log" 2>&1 &
 bus_pid=$!
-for _ in $(seq 100); do
-  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1 && break
-  sleep 0.05
-done
-dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1 ||
+watch_pids=$bus_pid
+wait_until 5 "the accessibility bus to answer" \
+  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress ||
   fail "the accessibility bus did not start: $(cat "$work/bus.log")"
 
 # Inside the maximised window, off the picture: keys reach the window without
@@ -55,6 +58,7 @@ mkdir -m 700 "$work/runtime"
 XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
   "$settings" >"$work/settings.log" 2>&1 &
 app_pid=$!
+watch_pids="$bus_pid $app_pid"
 wid=$(window_shown '^Setup$' 15) || fail "no visible window named 'Setup' within 15 s; program output: $(cat "$work/settings.log")"
 
 # The help window comes up by itself and takes the keys: Enter hides it and
@@ -68,6 +72,6 @@ focus_window "$tour"
 xdotool key Escape
 window_gone '^Base Address$' 3 || fail "Escape left the tour's 'Base Address' window up"
 
-timeout 60 "$python" "$reader" "$wid" || fail "the client's checks failed; program output: $(cat "$work/settings.log")"
+timeout 60 "$python" "$reader" "$wid" "$outdir" || fail "the client's checks failed; program output: $(cat "$work/settings.log")"
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended during the test: $(cat "$work/settings.log")"
 echo "PASS"

@@ -4,8 +4,13 @@ AT-SPI: prints its accessible tree, checks the circles, the jumper and the
 switch bank, opens the "Load" window and sees the jumper's state change after
 a real click on it.
 
-    read_tree.py MAIN_WINDOW_ID
+    read_tree.py MAIN_WINDOW_ID OUTDIR
+
+A check that fails keeps a screenshot of that moment in OUTDIR, named
+after it, as the shell scripts' waits do (tools/xwindows.sh).
 """
+import os
+import re
 import subprocess
 import sys
 import time
@@ -16,9 +21,25 @@ from gi.repository import GLib
 CIRCLES = sorted(["Base Address"] * 4 + ["IRQ Level", "Load"])
 
 
+XWINDOWS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "xwindows.sh")
+
+
 def fail(msg):
-    print("FAIL: " + msg, file=sys.stderr)
+    slug = re.sub(r"[^a-z0-9]+", "-", msg.split(":")[0].lower()).strip("-")[:70]
+    shot = os.path.join(sys.argv[2], "accessibility-client-failed-" + slug + ".png")
+    subprocess.run(["import", "-window", "root", shot], stderr=subprocess.DEVNULL, timeout=20, check=False)
+    print("FAIL: %s (screenshot: %s)" % (msg, shot), file=sys.stderr)
     sys.exit(1)
+
+
+def wait_until(seconds, what, *command):
+    """The shell helper of the same name (tools/xwindows.sh) on one of its
+    one-look predicates: whether it held within the seconds; one that runs
+    out tells what it saw and keeps its screenshot in OUTDIR."""
+    script = '. "$1"; failure_shots "$2" accessibility-client; shift 2; wait_until "$@"'
+    r = subprocess.run(["bash", "-c", script, "wait_until", XWINDOWS, sys.argv[2], str(seconds), what, *command],
+                       stdout=subprocess.DEVNULL, check=False)
+    return r.returncode == 0
 
 
 def states(acc):
@@ -99,9 +120,9 @@ def open_window(main_window, key, title):
     app = find_app()
     for _ in range(3):
         xdotool("windowfocus", "--sync", main_window)
-        time.sleep(0.3)
         xdotool("key", "alt+s")
-        time.sleep(0.5)
+        if not wait_until(3, "the Settings menu to open", "menu_open"):
+            continue
         xdotool("key", key)
         for _ in range(20):
             pump(0.1)

@@ -15,6 +15,7 @@ for tool in Xvfb xrdb xdotool import convert compare; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 mkdir -p "$outdir"
+failure_shots "$outdir" dense
 work=$(mktemp -d)
 xvfb_pid='' app_pid=''
 cleanup() {
@@ -44,6 +45,7 @@ mkdir -m 700 "$work/runtime"
 # As a desktop sets a dense screen up: Qt takes its scale from Xft.dpi.
 XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb "$settings" >"$work/settings.log" 2>&1 &
 app_pid=$!
+watch_pids=$app_pid
 shown() { window_shown "^$1\$" 1; }
 wait_window() {  # TITLE WANT
   if (($2)); then window_shown "^$1\$" 5 >/dev/null; else window_gone "^$1\$" 5; fi
@@ -59,13 +61,8 @@ wait_window 'Base Address' 1 || fail "the tour opened no 'Base Address' window"
 focus_window "$(shown 'Base Address')"
 xdotool key Escape
 wait_window 'Base Address' 0 || fail "Escape left 'Base Address' up"
-sleep 0.5
 
 shot=$outdir/dense.png
-import -display "$DISPLAY" -window root "$shot" || fail "screenshot failed"
-menu=$(convert "$shot" -crop "1x200+$((screen_w - 1))+0" +repage -depth 8 txt:- |
-  awk -F'[,:]' '/#FFFFFF/ { print $2; exit }')
-[[ -n $menu ]] || fail "no white client area below a menu bar (screenshot: $shot)"
 pic_x=$(((screen_w - pic_w) / 2))
 # The card, with the circles blacked out, enlarged smoothly and in blocks.
 convert "$board" -filter Triangle -resize "${pic_w}x${pic_h}!" -depth 8 -fill black -draw "$mask" "$work/smooth.ppm"
@@ -74,17 +71,29 @@ rmse() {  # Y REFERENCE: the normalised distance of the screen's picture at row 
   convert "$shot" -crop "${pic_w}x${pic_h}+${pic_x}+$1" +repage -depth 8 -fill black -draw "$mask" ppm:- |
     compare -metric RMSE - "$2" null: 2>&1 | sed 's/.*(\(.*\))/\1/'
 }
-# The picture's row on the screen: where it matches the smooth enlargement best.
-best='' best_y=''
-for dy in $(seq -8 8); do
-  y=$(((screen_h - pic_h) / 2 + menu + dy))
-  d=$(rmse "$y" "$work/smooth.ppm")
-  if [[ -z $best ]] || awk "BEGIN { exit !($d < $best) }"; then best=$d best_y=$y; fi
-done
-blocks=$(rmse "$best_y" "$work/blocks.ppm")
-echo "card at $pic_x,$best_y: distance $best from the smooth enlargement, $blocks from the 2 x 2 blocks"
-awk "BEGIN { exit !($best < 0.01 && $best * 2 < $blocks) }" ||
+# One look: the card on the screen is the smooth enlargement, not the blocks
+# (sets best, best_y, blocks). The tour's window may still be going away.
+card_smooth() {
+  import -display "$DISPLAY" -window root "$shot" || { echo "screenshot failed" >&2; return 1; }
+  menu=$(convert "$shot" -crop "1x200+$((screen_w - 1))+0" +repage -depth 8 txt:- |
+    awk -F'[,:]' '/#FFFFFF/ { print $2; exit }')
+  [[ -n $menu ]] || { echo "no white client area below a menu bar" >&2; return 1; }
+  # The picture's row on the screen: where it matches the smooth enlargement best.
+  local dy y d
+  best='' best_y=''
+  for dy in $(seq -8 8); do
+    y=$(((screen_h - pic_h) / 2 + menu + dy))
+    d=$(rmse "$y" "$work/smooth.ppm")
+    if [[ -z $best ]] || awk "BEGIN { exit !($d < $best) }"; then best=$d best_y=$y; fi
+  done
+  blocks=$(rmse "$best_y" "$work/blocks.ppm")
+  awk "BEGIN { exit !($best < 0.01 && $best * 2 < $blocks) }" && return 0
+  echo "distance $best from the smooth enlargement at row $best_y, $blocks from the blocks" >&2
+  return 1
+}
+wait_until 10 "the card drawn as the smooth enlargement" card_smooth ||
   fail "the card is not the smooth enlargement (distance $best, blocks $blocks; screenshot: $shot)"
+echo "card at $pic_x,$best_y: distance $best from the smooth enlargement, $blocks from the 2 x 2 blocks"
 
 # The pointer on the IRQ circle's logical place, doubled, opens its popup.
 for c in "${circles[@]}"; do

@@ -19,6 +19,7 @@ done
 [[ -r $board ]] || fail "no board picture at $board"
 [[ -x $looks_tool ]] || fail "no circle look helper at $looks_tool"
 mkdir -p "$outdir"
+failure_shots "$outdir" realwindow
 work=$(mktemp -d)
 xvfb_pid='' app_pid=''
 cleanup() {
@@ -54,6 +55,7 @@ mkdir -m 700 "$work/runtime"
 started=$(date +%s%N)
 XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb "$settings" >"$work/settings.log" 2>&1 &
 app_pid=$!
+watch_pids=$app_pid
 
 wid=$(window_shown '^Setup$' 15) || fail "no visible window named 'Setup' within 15 s; program output: $(cat "$work/settings.log")"
 
@@ -96,8 +98,8 @@ echo "Enter hid the help window"
 # pinned, so it stays while the pointer is away from it.
 tour=$(window_shown '^Base Address$' 2) || fail "the tour opened no window titled 'Base Address'"
 xdotool mousemove $((screen_w - 1)) $((screen_h - 1))
-sleep 0.6
-window_shown '^Base Address$' 1 >/dev/null || fail "the tour's 'Base Address' window is not pinned"
+holds_for 0.6 "the tour's 'Base Address' to stay shown" window_up '^Base Address$' >/dev/null ||
+  fail "the tour's 'Base Address' window is not pinned"
 focus_window "$tour"
 xdotool key Escape
 window_gone '^Base Address$' 2 || fail "Escape left the tour's 'Base Address' window up"
@@ -116,11 +118,7 @@ window_gone '^Technical Support$' 2 || fail "Escape left the 'Technical Support'
 echo "Help > Technical Support showed its window, Escape hid it"
 
 # Help > How to use this program shows the help window again.
-focus_window "$wid"
-xdotool key alt+h
-sleep 0.5
-xdotool key o
-again=$(window_shown "$help_title" 2) || fail "Help > How to use this program did not show the help window again"
+again=$(open_from_menu_bar "$wid" h o 'Instructions for Settings utility') || fail "Help > How to use this program did not show the help window again"
 [[ $again == "$help" ]] || fail "Help > How to use this program showed another window ($again, not $help)"
 focus_window "$help"
 xdotool key Return
@@ -144,30 +142,35 @@ differ_at() {
   ae=$(convert "$work/band.ppm" -crop "${pic_w}x${pic_h}+0+$1" +repage -fill black -draw "$mask" ppm:- |
     compare -fuzz 2% -metric AE - "$work/board.ppm" null: 2>&1)
   ae=${ae%%.*}
-  [[ $ae =~ ^[0-9]+$ ]] || { reason="compare failed: $ae"; return 1; }
+  [[ $ae =~ ^[0-9]+$ ]] || { miss "compare failed: $ae"; return 1; }
   echo "$ae"
+}
+# Sets reason to why a look failed, and tells it to standard error for the wait.
+miss() {
+  reason=$1
+  echo "$1" >&2
 }
 check_screen() {
   local diagnose=$1
-  import -display "$DISPLAY" -window root "$shot" 2>"$work/import.log" || { reason="screenshot failed: $(cat "$work/import.log")"; return 1; }
+  import -display "$DISPLAY" -window root "$shot" 2>"$work/import.log" || { miss "screenshot failed: $(cat "$work/import.log")"; return 1; }
   # The main window is white; the root (black) must show nowhere at the edges.
   local p c
   for p in 0,$((screen_h - 1)) $((screen_w - 1)),$((screen_h - 1)) 0,$((screen_h / 2)) $((screen_w - 1)),$((screen_h / 2)); do
     c=$(convert "$shot" -format "%[hex:p{$p}]" info:)
-    [[ ${c:0:6} == FFFFFF ]] || { reason="pixel $p is #${c:0:6}, not the white of the main window"; return 1; }
+    [[ ${c:0:6} == FFFFFF ]] || { miss "pixel $p is #${c:0:6}, not the white of the main window"; return 1; }
   done
   # The menu bar: the rows above the first white one at the right edge.
   local menu
   menu=$(convert "$shot" -crop "1x100+$((screen_w - 1))+0" +repage -depth 8 txt:- |
     awk -F'[,:]' '/#FFFFFF/ { print $2; exit }')
-  [[ -n $menu ]] || { reason="no white client area within 100 rows of the top"; return 1; }
-  ((menu >= 10)) || { reason="no menu bar above the client area (client starts at row $menu)"; return 1; }
+  [[ -n $menu ]] || { miss "no white client area within 100 rows of the top"; return 1; }
+  ((menu >= 10)) || { miss "no menu bar above the client area (client starts at row $menu)"; return 1; }
   local y=$(((screen_h - pic_h) / 2 + menu)) ae
   convert "$shot" -crop "${pic_w}x${screen_h}+${pic_x}+0" +repage -depth 8 "$work/band.ppm"
   ae=$(differ_at "$y") || return 1
   # At most 1% of the picture may differ (a caret or a highlight at most).
   if ((ae * 100 > pic_w * pic_h)); then
-    reason="card picture not at $pic_x,$y (menu bar $menu px): $ae of $((pic_w * pic_h)) pixels differ"
+    miss "card picture not at $pic_x,$y (menu bar $menu px): $ae of $((pic_w * pic_h)) pixels differ"
     ((diagnose)) || return 1
     local dy found=''
     for dy in $(seq -40 40); do
@@ -182,20 +185,19 @@ check_screen() {
   echo "card picture at $pic_x,$y below a menu bar of $menu px, $ae pixels differ outside the circles"
 }
 # The window may be mapped before its first paint: look again for a while.
-reason='' ok=0
-for try in $(seq 20); do
-  # Only the last look searches where the picture went instead.
-  if check_screen $((try == 20)); then ok=1; break; fi
-  kill -0 "$app_pid" 2>/dev/null || fail "program ended early; output: $(cat "$work/settings.log")"
-  sleep 0.25
-done
-((ok)) || fail "$reason (screenshot: $shot)"
+# Only a look after the wait ran out searches where the picture went instead.
+reason=''
+if ! wait_until 5 "the card picture centred below the menu bar" check_screen 0; then
+  process_running "$app_pid" || fail "program ended early; output: $(cat "$work/settings.log")"
+  check_screen 1 2>/dev/null
+  fail "$reason (screenshot: $shot)"
+fi
 echo "screenshot: $shot"
 
 # Each circle on screen, pixel for pixel, against the look it must show:
 # circles_show NAME=LOOK... (LOOK plain, lit or bright), from a fresh screenshot.
 circles_show() {
-  import -display "$DISPLAY" -window root "$shot" 2>"$work/import.log" || { reason="screenshot failed: $(cat "$work/import.log")"; return 1; }
+  import -display "$DISPLAY" -window root "$shot" 2>"$work/import.log" || { miss "screenshot failed: $(cat "$work/import.log")"; return 1; }
   local c name l t w h want ae
   for c in "${circles[@]}"; do
     read -r name l t w h <<<"$c"
@@ -205,11 +207,11 @@ circles_show() {
     ae=$(convert "$shot" -crop "${w}x${h}+$((pic_x + l))+$((board_y + t))" +repage ppm:- |
       compare -metric AE - "$work/looks/${name}_$want.png" null: 2>&1)
     ae=${ae%%.*}
-    [[ $ae =~ ^[0-9]+$ ]] || { reason="compare failed for $name: $ae"; return 1; }
-    ((ae == 0)) || { reason="circle $name does not show its $want look: $ae of $((w * h)) pixels differ"; return 1; }
+    [[ $ae =~ ^[0-9]+$ ]] || { miss "compare failed for $name: $ae"; return 1; }
+    ((ae == 0)) || { miss "circle $name does not show its $want look: $ae of $((w * h)) pixels differ"; return 1; }
   done
 }
-circles_show || fail "$reason (screenshot: $shot)"
+wait_until 5 "all six circles in their plain look" circles_show || fail "$reason (screenshot: $shot)"
 echo "all six circles show their plain look over the picture"
 
 # The screen point at the middle of a circle.
@@ -227,12 +229,13 @@ shown() { window_shown "^$1\$" 1; }
 wait_window() {
   if (($2)); then window_shown "^$1\$" 4 >/dev/null; else window_gone "^$1\$" 4; fi
 }
-# Window $1 is still shown after the pointer has been away for a while.
+# Window $1 stays shown at every look for a while, the pointer away from it.
 stays_shown() {
-  sleep 0.6
-  window_shown "^$1\$" 1 >/dev/null
+  holds_for 0.6 "'$1' to stay shown" window_up "^$1\$" >/dev/null
 }
-# Clicks the button at a popup's client point X, Y (no frame without a window manager).
+# Clicks the button at a popup's client point X, Y (no frame without a window
+# manager). The pause between the move and the click only paces the input as
+# a hand does; X delivers both in order, and a wait follows.
 click_in() {
   local id
   id=$(shown "$1") || return 1
@@ -248,12 +251,8 @@ pointer_to_circle() { read -r cx cy <<<"$(circle_centre "$1")" && xdotool mousem
 # The real pointer onto BaseC lights the four base-address circles, and only
 # them; their popup opens and, being the active window, makes them bright.
 pointer_to_circle BaseC
-ok=0
-for _ in $(seq 20); do
-  if circles_show BaseA=bright BaseB=bright BaseC=bright BaseD=bright; then ok=1; break; fi
-  sleep 0.25
-done
-((ok)) || fail "pointer on BaseC: $reason (screenshot: $shot)"
+wait_until 5 "BaseA to BaseD bright, the others plain" circles_show BaseA=bright BaseB=bright BaseC=bright BaseD=bright ||
+  fail "pointer on BaseC: $reason (screenshot: $shot)"
 echo "pointer on BaseC: BaseA to BaseD bright, IRQ and Load plain"
 wait_window 'Base Address' 1 || fail "pointer on BaseC: no window titled 'Base Address'"
 echo "pointer on BaseC: the window 'Base Address' is shown"
@@ -295,11 +294,7 @@ wait_window 'Base Address' 0 || fail "Done: 'Base Address' still shown"
 echo "Done hides 'Base Address'"
 
 # Alt+S then I opens "IRQ Level" pinned; Escape in it hides it.
-focus_window "$wid"
-xdotool key alt+s
-sleep 0.5
-xdotool key i
-wait_window 'IRQ Level' 1 || fail "Alt+S, I: no window titled 'IRQ Level'"
+open_from_menu_bar "$wid" s i 'IRQ Level' >/dev/null || fail "Alt+S, I: no window titled 'IRQ Level'"
 xdotool mousemove $bare_x $bare_y
 xdotool mousemove $((screen_w - 1)) $((screen_h - 1))
 stays_shown 'IRQ Level' || fail "Alt+S, I: 'IRQ Level' is not pinned"
@@ -311,11 +306,15 @@ echo "Alt+S, I opens 'IRQ Level' pinned; Escape hides it"
 # What a box of a popup holds: select it all, copy it, read the clipboard.
 clipboard_tool=$(dirname "$looks_tool")/clipboard_text
 [[ -x $clipboard_tool ]] || fail "no clipboard helper at $clipboard_tool"
-box_text() {
+# One look: the focused box, all of it copied, reads $1 on the clipboard
+# (sets text). Copied again at each look: the copy and the box's own
+# handling of the keys before it come in their own time.
+box_reads_now() {
   xdotool key ctrl+a ctrl+c
-  sleep 0.3
-  "$clipboard_tool" 2>/dev/null
+  text=$("$clipboard_tool" 2>/dev/null)
+  [[ $text == "$1" ]] || { echo "the box reads '$text'" >&2; return 1; }
 }
+box_reads() { wait_until 3 "the box to read '$1'" box_reads_now "$1"; }
 # Screen pixels of W x H at X, Y against a picture computed offscreen, with
 # the rectangles of MASK_FILE ("x0,y0 x1,y1" lines) left out; prints the
 # number of differing pixels.
@@ -341,6 +340,10 @@ open_from_menu() {
   focus_window "$id"
 }
 
+# The pauses between the clicks and keys below only pace the input as a hand
+# does: X delivers it in order, and every check after them waits for its
+# condition.
+
 # Base address: 2a8 typed and Enter. The box reads 2A8 and the switches on
 # the screen are those of a bank drawn for 2A8 offscreen (text cells masked).
 open_from_menu 'Base Address' b
@@ -349,16 +352,13 @@ sleep 0.2
 xdotool key ctrl+a
 xdotool type --delay 50 2a8
 xdotool key Return
-sleep 0.3
-text=$(box_text)
-[[ $text == 2A8 ]] || fail "base address: after 2a8 and Enter the box reads '$text', not 2A8"
-ok=0
-for _ in $(seq 10); do
+box_reads 2A8 || fail "base address: after 2a8 and Enter the box reads '$text', not 2A8"
+# One look: the switches drawn as the bank for 2A8 (sets ae).
+switches_show_2a8() {
   ae=$(differing $((X + 32)) $((Y + 32)) 102 61 "$work/looks/base_2A8.png" "$work/looks/base_2A8_mask.txt")
-  [[ $ae == 0 ]] && { ok=1; break; }
-  sleep 0.25
-done
-((ok)) || fail "base address: the switches on the screen differ from a bank set for 2A8 in $ae pixels (screenshot: $shot)"
+  [[ $ae == 0 ]] || { echo "$ae pixels differ" >&2; return 1; }
+}
+wait_until 3 "the switches of 2A8" switches_show_2a8 || fail "base address: the switches on the screen differ from a bank set for 2A8 in $ae pixels (screenshot: $shot)"
 echo "base address: 2a8 and Enter give 2A8 in the box and the switches of 2A8 on the screen"
 
 # Interrupt: the jumper of IRQ6 clicked, then IRQ10 chosen with the keyboard
@@ -369,28 +369,18 @@ jumpers_show() {
     want=open
     ((k == $1)) && want=closed
     ae=$(differing $((X + 80)) $((Y + 18 * k - 18)) 34 18 "$work/looks/jumper_$want.png")
-    [[ $ae == 0 ]] || { reason="jumper $k is not drawn $want ($ae pixels differ)"; return 1; }
+    [[ $ae == 0 ]] || { miss "jumper $k is not drawn $want ($ae pixels differ)"; return 1; }
   done
 }
 open_from_menu 'IRQ Level' i
 xdotool mousemove $((X + 80 + 17)) $((Y + 72 + 9)) click 1
-ok=0
-for _ in $(seq 10); do
-  if jumpers_show 5; then ok=1; break; fi
-  sleep 0.25
-done
-((ok)) || fail "interrupt: after a click on the jumper of IRQ6, $reason (screenshot: $shot)"
+wait_until 3 "the jumper of IRQ6 alone closed" jumpers_show 5 || fail "interrupt: after a click on the jumper of IRQ6, $reason (screenshot: $shot)"
 xdotool mousemove $((X + 12 + 20)) $((Y + 21 + 10)) click 1
 sleep 0.2
 xdotool key Down Down
-ok=0
-for _ in $(seq 10); do
-  if jumpers_show 7; then ok=1; break; fi
-  sleep 0.25
-done
-((ok)) || fail "interrupt: after IRQ10 chosen with the keyboard, $reason (screenshot: $shot)"
-text=$(box_text)
-[[ $text == IRQ10 ]] || fail "interrupt: the box reads '$text', not IRQ10"
+wait_until 3 "the jumper of IRQ10 alone closed" jumpers_show 7 ||
+  fail "interrupt: after IRQ10 chosen with the keyboard, $reason (screenshot: $shot)"
+box_reads IRQ10 || fail "interrupt: the box reads '$text', not IRQ10"
 echo "interrupt: the jumper of IRQ6 and then IRQ10 chosen in the box are each the one jumper drawn closed"
 
 # Termination: a click on the jumper, and the box shows the termination.
@@ -398,23 +388,16 @@ open_from_menu 'Load' l
 xdotool mousemove $((X + 162 + 17)) $((Y + 19 + 9)) click 1
 sleep 0.3
 xdotool mousemove $((X + 9 + 40)) $((Y + 21 + 10)) click 1
-sleep 0.2
-text=$(box_text)
-[[ $text == '120 ohm TRx+ to TRx-' ]] || fail "termination: after a click on the jumper the box reads '$text'"
+box_reads '120 ohm TRx+ to TRx-' || fail "termination: after a click on the jumper the box reads '$text'"
 echo "termination: a click on the jumper shows '120 ohm TRx+ to TRx-'"
 
 # File > Exit with real key events.
 focus_window "$wid"
 xdotool key alt+f
-sleep 0.5
+wait_until 5 "the File menu to open" menu_open || fail "Alt+F opened no menu"
 xdotool key e
-for _ in $(seq 50); do
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$app_pid" 2>/dev/null; then
+wait_until 5 "the program to end after Alt+F, E" process_ended "$app_pid" ||
   fail "program still running 5 s after Alt+F, E"
-fi
 wait "$app_pid"
 code=$?
 app_pid=''

@@ -25,6 +25,7 @@ done
 [[ -x $settings ]] || fail "no program at $settings"
 [[ -x $finder ]] || fail "no picture finder at $finder"
 mkdir -p "$outdir"
+failure_shots "$outdir" weston
 work=$(mktemp -d)
 chmod 700 "$work"
 weston_pid='' app_pid='' xvfb_pid=''
@@ -34,18 +35,20 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
+# The screen as Weston composes it, for a wait that runs out.
+take_screenshot() {
+  rm -f "$work"/wayland-screenshot-*.png
+  (cd "$work" && timeout 20 weston-screenshooter >/dev/null 2>&1) || return 1
+  mv "$(ls "$work"/wayland-screenshot-*.png | head -n1)" "$1"
+}
 
 export XDG_RUNTIME_DIR=$work
 socket=settings-test-$$
 weston --backend=headless-backend.so --use-pixman --socket="$socket" --width=1280 --height=1024 --debug \
   --no-config --idle-time=0 >"$work/weston.log" 2>&1 &
 weston_pid=$!
-for _ in $(seq 100); do
-  [[ -S $work/$socket ]] && break
-  kill -0 "$weston_pid" 2>/dev/null || fail "weston did not start: $(cat "$work/weston.log")"
-  sleep 0.05
-done
-[[ -S $work/$socket ]] || fail "weston made no socket"
+watch_pids=$weston_pid
+wait_until 5 "weston's socket" test -S "$work/$socket" || fail "weston did not start: $(cat "$work/weston.log")"
 export WAYLAND_DISPLAY=$socket
 unset DISPLAY
 # Under AddressSanitizer: Qt's Wayland platform starts Mesa's EGL, whose
@@ -57,6 +60,7 @@ unset DISPLAY
 log=$work/settings.log
 QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "$settings" >"$log" 2>&1 &
 app_pid=$!
+watch_pids="$app_pid $weston_pid"
 
 # What the board first shows: the picture with every circle in its plain look.
 mkdir -p "$work/looks"
@@ -73,17 +77,22 @@ mapped() {
   awk -v t="$1" '
     index($0, "set_title(\"" t "\")") && match($0, /xdg_toplevel@[0-9]+/) { id = substr($0, RSTART, RLENGTH); on = 1 }
     on && index($0, "-> " id ".destroy()") { on = 0 }
-    END { exit on ? 0 : 1 }' "$log"
+    END { exit on ? 0 : 1 }' "$log" && return 0
+  echo "no window titled '$1' up" >&2
+  return 1
+}
+unmapped() {
+  mapped "$1" 2>/dev/null || return 0
+  echo "the window titled '$1' is up" >&2
+  return 1
 }
 # Waits up to 4 s for the window titled $1 to be up (want 1) or down (want 0).
 wait_mapped() {
-  local i
-  for i in $(seq 40); do
-    if mapped "$1"; then ((i = 1)); else ((i = 0)); fi
-    (($i == $2)) && return 0
-    sleep 0.1
-  done
-  return 1
+  if (($2)); then
+    wait_until 4 "the window '$1' up" mapped "$1"
+  else
+    wait_until 4 "the window '$1' down" unmapped "$1"
+  fi
 }
 # Where Weston shows the window titled $1 (frame included): sets win_l,
 # win_t, win_r, win_b. Only the compositor knows; it tells through its
@@ -96,28 +105,26 @@ window_box() {
   [[ -n $box ]] || return 1
   read -r win_l win_t win_r win_b <<<"$box"
 }
-# Finds the card picture on the screen, opaque, within 9 s:
-# sets pic_x and pic_y. The screen is flattened onto magenta, so a see-through
-# pixel cannot match the picture, which has none of that colour.
+# One look for the card picture on the screen, opaque: sets pic_x and pic_y.
+# The screen is flattened onto magenta, so a see-through pixel cannot match
+# the picture, which has none of that colour.
+card_shown() {
+  local raw result
+  rm -f "$work"/wayland-screenshot-*.png
+  (cd "$work" && weston-screenshooter >/dev/null 2>&1) || { echo "weston-screenshooter failed" >&2; return 1; }
+  raw=$(ls "$work"/wayland-screenshot-*.png 2>/dev/null | head -n1)
+  [[ -n $raw ]] || { echo "weston-screenshooter wrote no picture" >&2; return 1; }
+  cp "$raw" "$shot"
+  convert "$raw" -background magenta -flatten -depth 8 "$work/screen.ppm" || return 1
+  result=$("$finder" "$work/screen.ppm" "$work/board-right.ppm") || { echo "$result" >&2; return 1; }
+  read -r pic_x pic_y <<<"$result"
+  pic_x=$((pic_x - card_cut))
+}
+# Finds the card picture within 9 s (sets pic_x, pic_y).
 find_card() {
-  local raw result='' _
   shot=$outdir/weston.png
-  for _ in $(seq 30); do
-    sleep 0.3
-    kill -0 "$app_pid" 2>/dev/null || fail "program ended early; output: $(tail -n 40 "$log")"
-    rm -f "$work"/wayland-screenshot-*.png
-    (cd "$work" && weston-screenshooter >/dev/null 2>&1) || continue
-    raw=$(ls "$work"/wayland-screenshot-*.png 2>/dev/null | head -n1)
-    [[ -n $raw ]] || continue
-    cp "$raw" "$shot"
-    convert "$raw" -background magenta -flatten -depth 8 "$work/screen.ppm" || continue
-    if result=$("$finder" "$work/screen.ppm" "$work/board-right.ppm"); then
-      read -r pic_x pic_y <<<"$result"
-      pic_x=$((pic_x - card_cut))
-      return 0
-    fi
-  done
-  fail "card picture not found on the Weston screen: $result (screenshot: $shot); program output: $(tail -n 40 "$log")"
+  wait_until 9 "the card picture opaque on the Weston screen" card_shown ||
+    fail "card picture not found on the Weston screen (screenshot: $shot); program output: $(tail -n 40 "$log")"
 }
 help_title='Instructions for Settings utility'
 # No seat, so no keyboard focus and no activation: the help window comes all the same.
@@ -136,12 +143,9 @@ socket=settings-test-x11-$$
 weston --backend=x11-backend.so --use-pixman --socket="$socket" --width=$screen_w --height=$screen_h --debug \
   --no-config --idle-time=0 >"$work/weston-x11.log" 2>&1 &
 weston_pid=$!
-for _ in $(seq 100); do
-  [[ -S $work/$socket ]] && break
-  kill -0 "$weston_pid" 2>/dev/null || fail "weston (X11) did not start: $(cat "$work/weston-x11.log")"
-  sleep 0.05
-done
-[[ -S $work/$socket ]] || fail "weston (X11) made no socket"
+watch_pids=$weston_pid
+wait_until 5 "weston's socket (X11)" test -S "$work/$socket" ||
+  fail "weston (X11) did not start: $(cat "$work/weston-x11.log")"
 export WAYLAND_DISPLAY=$socket
 # Weston's output window lies at the X screen's 0,0: X coordinates are Weston's.
 # Without a window manager the keys go to the X window under the pointer.
@@ -151,30 +155,31 @@ park() { xdotool mousemove $((screen_w - 2)) $((screen_h - 2)); }
 # pointer enters its window. Its window appears under the pointer, and
 # whether that first entry reaches it depends on timing: without it, Weston's
 # pointer is off from the X pointer by wherever that stood. Leaving the window
-# and coming back puts both at the same place.
+# and coming back puts both at the same place. The pause between only paces
+# the moves: the X server sends Weston the leave and the entry in order.
 sync_pointer() {
   xdotool mousemove $((screen_w + 8)) $((screen_h + 8))
   sleep 0.2
   park
 }
+# One look: a window of the program holds the keyboard.
+has_keyboard() {
+  tac "$log" | grep -m1 -E 'wl_keyboard@[0-9]+\.(enter|leave)\(' | grep -q '\.enter(' && return 0
+  echo "the keyboard's last news is a leave, or none" >&2
+  return 1
+}
 # Waits up to 4 s for a window of the program to hold the keyboard (Weston
 # hands it back a while after a window closes).
 wait_focus() {
-  local i
-  for i in $(seq 40); do
-    tac "$log" | grep -m1 -E 'wl_keyboard@[0-9]+\.(enter|leave)\(' | grep -q '\.enter(' && return 0
-    sleep 0.1
-  done
-  fail "no window of the program holds the keyboard"
+  wait_until 4 "a window of the program to hold the keyboard" has_keyboard ||
+    fail "no window of the program holds the keyboard"
 }
 # Waits up to 4 s for the window titled $1 to hold the keyboard: a new
 # window gets it a moment after it shows, and a key sent before that goes to
 # the window that had it. Object ids are used again once destroyed, so a
 # surface made anew loses the title it had.
-wait_focus_on() {
-  local i
-  for i in $(seq 40); do
-    awk -v t="$1" '
+keyboard_on() {
+  awk -v t="$1" '
       match($0, /get_xdg_surface\(new id xdg_surface@[0-9]+, wl_surface@[0-9]+\)/) {
         split(substr($0, RSTART, RLENGTH), p, /[ ,()]+/); xs[p[4]] = p[5]; delete title[p[5]] }
       match($0, /xdg_surface@[0-9]+\.get_toplevel\(new id xdg_toplevel@[0-9]+\)/) {
@@ -185,17 +190,30 @@ wait_focus_on() {
       match($0, /wl_keyboard@[0-9]+\.enter\([0-9]+, wl_surface@[0-9]+/) {
         split(substr($0, RSTART, RLENGTH), p, /, /); focus = p[2] }
       /wl_keyboard@[0-9]+\.leave\(/ { focus = "" }
-      END { exit focus != "" && title[focus] == t ? 0 : 1 }' "$log" && return 0
-    sleep 0.1
-  done
-  fail "the '$1' window did not get the keyboard"
+      END { if (focus != "" && title[focus] == t) exit 0
+            print "the keyboard is on " (focus == "" ? "no window" : "\"" title[focus] "\"") > "/dev/stderr"; exit 1 }' "$log"
+}
+wait_focus_on() {
+  wait_until 4 "the '$1' window to hold the keyboard" keyboard_on "$1" ||
+    fail "the '$1' window did not get the keyboard"
+}
+# One look: the latest popup (a menu) is open, Weston having configured it.
+popup_open() {
+  awk '
+    match($0, /get_popup\(new id xdg_popup@[0-9]+/) { id = substr($0, RSTART, RLENGTH); sub(/.*@/, "", id); on = 0 }
+    id != "" && index($0, "xdg_popup@" id ".configure(") { on = 1 }
+    id != "" && (index($0, "-> xdg_popup@" id ".destroy()") || index($0, "xdg_popup@" id ".popup_done(")) { id = ""; on = 0 }
+    END { exit on ? 0 : 1 }' "$log" && return 0
+  echo "no popup open" >&2
+  return 1
 }
 # Alt+key held down until the menu is open: Weston grants a menu's popup grab
-# only for the latest input event, which a quick release would replace.
+# only for the latest input event, which a quick release would replace. The
+# pause after the release only paces the keys that follow.
 alt_key() {
   wait_focus
   xdotool keydown alt keydown "$1"
-  sleep 0.4
+  wait_until 4 "the menu of Alt+$1 to open" popup_open || fail "Alt+$1 opened no menu"
   xdotool keyup "$1" keyup alt
   sleep 0.2
 }
@@ -203,8 +221,9 @@ sync_pointer
 log=$work/settings-x11.log
 QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "$settings" >"$log" 2>&1 &
 app_pid=$!
+watch_pids="$app_pid $weston_pid"
 wait_mapped "$help_title" 1 || fail "no help window on Weston (X11); output: $(tail -n 40 "$log")"
-sleep 0.5
+wait_focus_on "$help_title"
 
 # Keyboard: Enter in the help window starts the tour, whose popup Escape closes.
 xdotool key Return
@@ -216,7 +235,7 @@ wait_mapped 'Base Address' 0 || fail "Escape left the tour's 'Base Address' wind
 echo "PASS: Enter in the help window started the tour; Escape closed its popup"
 
 # Keyboard: Alt+S opens the Settings menu, Down and Enter its second entry.
-sleep 0.3
+wait_focus_on Setup
 alt_key s
 # A moment between the keys, as a person leaves: a menu that closes within
 # a few milliseconds of a repaint (the Down key's) can make Qt 6.4's Wayland
@@ -251,13 +270,19 @@ board_x=$((pic_x + 150)) board_y=$((pic_y + 100))
 # onto the bare board closes it.
 xdotool mousemove "$cx" "$cy"
 wait_mapped 'IRQ Level' 1 || fail "the pointer on the IRQ circle at $cx,$cy opened no 'IRQ Level' window"
-sleep 0.5
-window_box 'IRQ Level' || fail "Weston does not show where the 'IRQ Level' window is: $(weston-debug scene-graph 2>&1 | head -n 60)"
+# One look: Weston shows the window where it did at the look before.
+box_settled() {
+  local before="${win_l:-} ${win_t:-} ${win_r:-} ${win_b:-}"
+  window_box "$1" || { echo "Weston shows no '$1'" >&2; return 1; }
+  [[ "$win_l $win_t $win_r $win_b" == "$before" ]] || { echo "'$1' at $win_l,$win_t - $win_r,$win_b" >&2; return 1; }
+}
+win_l='' win_t='' win_r='' win_b=''
+wait_until 4 "Weston to show 'IRQ Level' in one place for two looks" box_settled 'IRQ Level' ||
+  fail "Weston does not show where the 'IRQ Level' window is: $(weston-debug scene-graph 2>&1 | head -n 60)"
 ((board_x < win_l || board_x >= win_r || board_y < win_t || board_y >= win_b)) ||
   fail "the bare-board spot $board_x,$board_y lies under the 'IRQ Level' window ($win_l,$win_t - $win_r,$win_b)"
 xdotool mousemove "$(((win_l + win_r) / 2))" "$(((win_t + win_b) / 2))"
-sleep 0.8
-mapped 'IRQ Level' || fail "the move from the IRQ circle straight into 'IRQ Level' ($win_l,$win_t - $win_r,$win_b) closed it"
+holds_for 0.8 "'IRQ Level' to stay up with the pointer in it" mapped 'IRQ Level' || fail "the move from the IRQ circle straight into 'IRQ Level' ($win_l,$win_t - $win_r,$win_b) closed it"
 xdotool mousemove "$board_x" "$board_y"
 wait_mapped 'IRQ Level' 0 || fail "the pointer left 'IRQ Level' for the bare board and it stayed up"
 echo "PASS: from the IRQ circle straight into 'IRQ Level' kept it open; onto the bare board closed it"
@@ -266,11 +291,11 @@ echo "PASS: from the IRQ circle straight into 'IRQ Level' kept it open; onto the
 xdotool mousemove "$cx" "$cy"
 wait_mapped 'IRQ Level' 1 || fail "the pointer on the IRQ circle at $cx,$cy opened no 'IRQ Level' window"
 xdotool click 1
+# Pinned: it stays while the pointer goes to the bare board, then Escape
+# closes it. The pause between the click and the move only paces them.
 sleep 0.3
-# Pinned: it stays while the pointer goes to the bare board, then Escape closes it.
 xdotool mousemove "$board_x" "$board_y"
-sleep 0.8
-mapped 'IRQ Level' || fail "the 'IRQ Level' window clicked to stay went away with the pointer"
+holds_for 0.8 "the pinned 'IRQ Level' to stay up with the pointer away" mapped 'IRQ Level' || fail "the 'IRQ Level' window clicked to stay went away with the pointer"
 park
 wait_focus
 xdotool key Escape
@@ -278,14 +303,11 @@ wait_mapped 'IRQ Level' 0 || fail "Escape left the pinned 'IRQ Level' window up"
 echo "PASS: the pointer opened 'IRQ Level', a click pinned it, Escape closed it"
 
 # File > Exit from the keys ends the program with code 0.
-sleep 0.3
+wait_focus_on Setup
 alt_key f
 xdotool key Return
-for _ in $(seq 50); do
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$app_pid" 2>/dev/null && fail "File > Exit did not end the program"
+wait_until 5 "the program to end after File > Exit" process_ended "$app_pid" ||
+  fail "File > Exit did not end the program"
 wait "$app_pid"
 code=$?
 app_pid=''

@@ -19,6 +19,7 @@ for tool in Xvfb xdotool xprop xwininfo xrefresh wmctrl import convert "$wm"; do
 done
 [[ -x $settings ]] || fail "no program at $settings"
 mkdir -p "$outdir"
+failure_shots "$outdir" "wm-$wm"
 work=$(mktemp -d)
 chmod 700 "$work"
 xvfb_pid='' wm_pid='' app_pid=''
@@ -41,22 +42,27 @@ if [[ $wm == fluxbox ]]; then
   chmod +x "$work/bin/fbsetbg"
   export PATH=$work/bin:$PATH
 fi
+# One look: a manager has named itself on the root window.
+wm_up() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>&1 | grep 'window id' >/dev/null && return 0
+  echo "no manager on the root window" >&2
+  return 1
+}
+wm_up_or_ended() { wm_up || process_ended "$wm_pid"; }
 # A manager that falls over while starting gets a second chance.
 for attempt in 1 2; do
   "${wm_command[@]}" >"$work/wm.log" 2>&1 &
   wm_pid=$!
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break 2
-    kill -0 "$wm_pid" 2>/dev/null || break
-    sleep 0.1
-  done
+  wait_until 10 "$wm to come up or end" wm_up_or_ended || break
+  wm_up 2>/dev/null && break
   ((attempt == 2)) && fail "$wm did not start: $(cat "$work/wm.log")"
 done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "$wm did not come up"
+wm_up || fail "$wm did not come up"
 xdotool mousemove $((screen_w - 1)) $((screen_h - 1))
 
 QT_QPA_PLATFORM=xcb "$settings" >"$work/settings.log" 2>&1 &
 app_pid=$!
+watch_pids=$app_pid
 wid=$(window_shown '^Setup$' 15) || fail "no visible window named 'Setup' within 15 s; output: $(cat "$work/settings.log")"
 
 # The help window opens over the card shortly after the start; the user
@@ -71,18 +77,12 @@ QT_QPA_PLATFORM=offscreen "$looks_tool" "$work/looks" >"$work/looks.log" 2>&1 ||
   fail "circle look helper failed: $(cat "$work/looks.log")"
 convert "$work/looks/board.png" -depth 8 "$work/board.ppm"
 shot=$outdir/wm-$wm.png
-# Where the card is on the screen now, or empty.
+# Where the card is on the screen now ("X Y"); fails when it is not there.
 find_card() {
-  import -display "$DISPLAY" -window root "$shot" 2>/dev/null || return 1
+  import -display "$DISPLAY" -window root "$shot" 2>/dev/null || { echo "screenshot failed" >&2; return 1; }
   convert "$shot" -depth 8 "$work/screen.ppm" && "$finder" "$work/screen.ppm" "$work/board.ppm"
 }
-card=''
-for _ in $(seq 40); do
-  card=$(find_card) && break
-  card=''
-  sleep 0.25
-done
-[[ -n $card ]] || fail "the card never appeared (screenshot: $shot)"
+card=$(wait_until 10 "the card on the screen" find_card) || fail "the card never appeared (screenshot: $shot)"
 
 # The client area's place and size on the screen, and the frame around it.
 client_geometry() {
@@ -93,38 +93,57 @@ client_geometry() {
 }
 
 # Stopped, the program cannot paint: what the server shows after covering
-# and uncovering the window is the window's background.
+# and uncovering the window is the window's background, in the time the
+# server takes for it.
+# One look: the client area shows the form's white (sets why when not).
+stopped_white() {
+  local p c
+  import -display "$DISPLAY" -window root "$work/stopped.png" 2>/dev/null || { why="screenshot failed"; echo "$why" >&2; return 1; }
+  for p in $((cx + 5)),$((cy + ch - 5)) $((cx + cw - 5)),$((cy + ch / 2)) $((cx + cw / 2)),$((cy + ch - 5)); do
+    c=$(convert "$work/stopped.png" -format "%[hex:p{$p}]" info:)
+    [[ ${c:0:6} == FFFFFF ]] || { why="pixel $p shows #${c:0:6}"; echo "$why" >&2; return 1; }
+  done
+}
+client_geometry
 kill -STOP "$app_pid"
 xrefresh -solid red
-sleep 0.3
-import -display "$DISPLAY" -window root "$work/stopped.png" 2>/dev/null || fail "screenshot failed"
+wait_until 3 "the stopped program's window to show the form's white" stopped_white
+stopped=$?
 kill -CONT "$app_pid"
-client_geometry
-for p in $((cx + 5)),$((cy + ch - 5)) $((cx + cw - 5)),$((cy + ch / 2)) $((cx + cw / 2)),$((cy + ch - 5)); do
-  c=$(convert "$work/stopped.png" -format "%[hex:p{$p}]" info:)
-  [[ ${c:0:6} == FFFFFF ]] || {
-    cp "$work/stopped.png" "$outdir/wm-$wm-stopped.png"
-    fail "before the program paints, pixel $p shows #${c:0:6}, not the form's white"
-  }
-done
+((stopped == 0)) || {
+  cp "$work/stopped.png" "$outdir/wm-$wm-stopped.png"
+  fail "before the program paints, $why, not the form's white"
+}
 
 # Restore the maximised window: its outer frame fills the work area (the
 # screen without the manager's panels).
 read -r ax ay aw ah _ < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,/ /g')
 ax=${ax:-0} ay=${ay:-0} aw=${aw:-$screen_w} ah=${ah:-$screen_h}
+# One look: the window is no longer maximised.
+restored() {
+  local state
+  state=$(xprop -id "$wid" _NET_WM_STATE 2>&1)
+  [[ $state == *MAXIMIZED* ]] || return 0
+  echo "$state" >&2
+  return 1
+}
+# One look: the outer frame fills the work area (sets the frame's fx, fy, fw, fh).
+frame_fills() {
+  client_geometry
+  fx=$((cx - fl)) fy=$((cy - ft)) fw=$((cw + fl + fr)) fh=$((ch + ft + fb))
+  [[ $fx == "$ax" && $fy == "$ay" && $fw == "$aw" && $fh == "$ah" ]] && return 0
+  echo "frame ${fw}x${fh} at $fx,$fy" >&2
+  return 1
+}
+# The frame comes to fill the work area, and keeps to it for a second: the
+# manager and the program may each still move the window after the restore.
 wmctrl -i -r "$wid" -b remove,maximized_vert,maximized_horz
-sleep 1
-client_geometry
-fx=$((cx - fl)) fy=$((cy - ft)) fw=$((cw + fl + fr)) fh=$((ch + ft + fb))
-[[ $fx == "$ax" && $fy == "$ay" && $fw == "$aw" && $fh == "$ah" ]] ||
+wait_until 5 "the window to be restored" restored || fail "the window stays maximised after the restore"
+{ wait_until 5 "the restored frame to fill the work area" frame_fills &&
+  holds_for 1 "the restored frame to keep to the work area" frame_fills; } ||
   fail "restored, the outer frame is ${fw}x${fh} at $fx,$fy (client ${cw}x${ch} at $cx,$cy); it must fill the work area ${aw}x${ah} at $ax,$ay"
-card=''
-for _ in $(seq 20); do
-  card=$(find_card) && break
-  card=''
-  sleep 0.25
-done
-[[ -n $card ]] || fail "restored, the card is not on the screen (screenshot: $shot)"
+card=$(wait_until 5 "the card on the screen after the restore" find_card) ||
+  fail "restored, the card is not on the screen (screenshot: $shot)"
 read -r px py <<<"$card"
 want_x=$((cx + (fw - pic_w) / 2))
 ((px == want_x && py > cy)) ||
@@ -132,17 +151,22 @@ want_x=$((cx + (fw - pic_w) / 2))
 # Each group's option window, opened from the Settings menu, is sized for the
 # frame the manager gives it: its status bar along the bottom is drawn, not
 # left black below a client area laid out for a window without a frame.
+# One look: under half of the window's bottom rows are black (sets black).
+bottom_drawn() {
+  black=100
+  import -display "$DISPLAY" -window "$1" "$work/popup.png" 2>/dev/null || { echo "screenshot failed" >&2; return 1; }
+  black=$(convert "$work/popup.png" -gravity south -crop 0x8+0+0 +repage -fill white +opaque black \
+    -colorspace gray -format '%[fx:round(100*(1-mean))]' info:)
+  ((black < 50)) || { echo "${black}% of the bottom rows black" >&2; return 1; }
+}
 for entry in 'b:Base Address' 'i:IRQ Level' 'l:Load'; do
   key=${entry%%:*} title=${entry#*:}
   popup=$(open_from_menu_bar "$wid" s "$key" "$title") || fail "Alt+S, $key: no window titled '$title'"
-  sleep 0.5
-  import -display "$DISPLAY" -window "$popup" "$work/popup.png" 2>/dev/null || fail "screenshot of '$title' failed"
-  black=$(convert "$work/popup.png" -gravity south -crop 0x8+0+0 +repage -fill white +opaque black \
-    -colorspace gray -format '%[fx:round(100*(1-mean))]' info:)
-  ((black < 50)) || {
+  # A window is black until its first paint: drawn to the bottom in time.
+  if ! wait_until 3 "'$title' drawn to its bottom rows" bottom_drawn "$popup"; then
     cp "$work/popup.png" "$outdir/wm-$wm-popup.png"
     fail "'$title': ${black}% of its bottom rows are black (screenshot: $outdir/wm-$wm-popup.png)"
-  }
+  fi
 done
 
 # The frame of window $1 lies on the screen below the main window's menu bar
@@ -166,11 +190,20 @@ menu_bottom=$((my + menu_rows))
 # Help > Technical Support, a window whose place is left to the system: the
 # manager places it, title bar and all on the screen.
 tech=$(open_from_menu_bar "$wid" h t 'Technical Support') || fail "Help > Technical Support: no window"
-sleep 0.5
-eval "$(xwininfo -id "$tech" | awk -F: '/Absolute upper-left X/ {print "tx=" $2+0} /Absolute upper-left Y/ {print "ty=" $2+0}')"
-read -r tl _ tt _ < <(xprop -id "$tech" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,/ /g')
-tl=${tl:-0} tt=${tt:-0}
-((tx - tl >= 0 && ty - tt >= 0)) ||
+# One look: the manager has framed the window (sets tl, tt).
+framed() {
+  local extents
+  extents=$(xprop -id "$tech" _NET_FRAME_EXTENTS 2>&1)
+  [[ $extents == *=* ]] || { echo "$extents" >&2; return 1; }
+  read -r tl _ tt _ <<<"$(sed 's/.*= //; s/,/ /g' <<<"$extents")"
+}
+# One look: the frame lies on the screen (sets tx, ty).
+frame_on_screen() {
+  eval "$(xwininfo -id "$tech" | awk -F: '/Absolute upper-left X/ {print "tx=" $2+0} /Absolute upper-left Y/ {print "ty=" $2+0}')"
+  ((tx - tl >= 0 && ty - tt >= 0)) || { echo "frame at $((tx - tl)),$((ty - tt))" >&2; return 1; }
+}
+wait_until 5 "$wm to frame 'Technical Support'" framed || fail "Technical Support: $wm put no frame around it"
+wait_until 3 "the frame of 'Technical Support' on the screen" frame_on_screen ||
   fail "Technical Support: its frame starts at $((tx - tl)),$((ty - tt)), off the screen (client at $tx,$ty)"
 # Beside the maximised main window a manager has no free place for it and
 # puts it at 0,0 over the menu bar: the program places it clear of that.
@@ -265,6 +298,7 @@ wait "$wm_pid" 2>/dev/null
 app_pid='' wm_pid=''
 QT_QPA_PLATFORM=xcb "$settings" >"$work/settings2.log" 2>&1 &
 app_pid=$!
+watch_pids=$app_pid
 wid=$(window_shown '^Setup$' 15) || fail "no 'Setup' window after the manager went; output: $(cat "$work/settings2.log")"
 window_shown '^Instructions for Settings utility$' 5 >/dev/null || fail "no help window after the manager went"
 tech=$(open_from_menu_bar "$wid" h t 'Technical Support') ||
