@@ -246,9 +246,9 @@ for entry in 'l:Load' 'i:IRQ Level'; do
   popup=$(window_shown "^$title\$" 1)
   read -r fx fy <<<"${first/,/ }"
   wmctrl -i -r "$popup" -e "0,$((fx + 40)),$((fy + 30)),-1,-1"
-  for _ in $(seq 60); do [[ $(popup_frame "$popup") != "$first" ]] && break; sleep 0.05; done
+  moved_away() { [[ $(popup_frame "$popup") != "$first" ]]; }
+  wait_until 3 "'$title' moved from $first" moved_away || fail "'$title' did not move from $first"
   moved=$(popup_frame "$popup")
-  [[ $moved != "$first" ]] || fail "'$title' did not move from $first"
   close_popup "$popup" "$title"
   at=$(reshown_at "$title" "$moved" "$key") || fail "'$title' moved to $moved was shown again at $at"
   close_popup "$(window_shown "^$title\$" 1)" "$title"
@@ -278,7 +278,10 @@ keeps_size() {
 }
 for burst in 1 1000; do
   wmctrl -i -r "$wid" -b add,maximized_vert,maximized_horz
-  for _ in $(seq 100); do xprop -id "$wid" _NET_WM_STATE | grep -q MAXIMIZED_HORZ && break; sleep 0.05; done
+  maximised() { xprop -id "$wid" _NET_WM_STATE | grep -q MAXIMIZED_HORZ; }
+  wait_until 5 "the main window maximised" maximised || fail "$wm did not maximise the main window"
+  # The user's pace: a restore, and the resizes a moment after it, within
+  # the time a restore takes to settle.
   sleep 0.3
   wmctrl -i -r "$wid" -b remove,maximized_vert,maximized_horz
   sleep 0.3
