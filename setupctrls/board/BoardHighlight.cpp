@@ -82,6 +82,8 @@ TBoardHighlight::TBoardHighlight(TComponent* AOwner)
 }
 
 TBoardHighlight::~TBoardHighlight() {
+  EndTravel();
+  if (FTravelWindow) DeallocateHWnd(FTravelWindow);
   // The popup goes with this circle, its owner; from here on it must not call back.
   if (FPopup) FPopup->SetHighlight(nullptr);
 }
@@ -293,13 +295,88 @@ void TBoardHighlight::MouseLeaveMessage(TMessage& Message) {
       // From the circle into its popup: it stays until the pointer leaves it.
       popup->SetCloseOnLeave(true);
       PinGroup();
-    } else {
+    } else if (!FTravel && !StartTravel(popup)) {
       popup->Close();
     }
     if (alive.expired()) return;
   }
   if (Message.WParam == 1) return;
   SpreadToGroup(CM_MOUSELEAVE);
+}
+
+namespace {
+// The pointer on its way to the popup is looked at this often, and must
+// arrive within the limit: time for a hand to cross the board between a
+// circle and its popup (under 200 px), not for a pause on the way.
+constexpr uint32_t kTravelLook = 16;
+constexpr uint32_t kTravelLimit = 700;
+constexpr uintptr_t kTravelLookTimer = 1, kTravelLimitTimer = 2;
+}  // namespace
+
+bool TBoardHighlight::StartTravel(TPopupForm* Popup) {
+  TPoint p{};
+  if (!Popup->Visible() || !GetCursorPos(p)) return false;
+  const TRect target = Popup->BoundsRect();
+  // Left on the popup's side of any circle of the group.
+  bool toward = false;
+  if (TBoardImage* board = BoardParent()) {
+    for (int i = 0; i < board->ControlCount() && !toward; ++i) {
+      auto* member = dynamic_cast<TBoardHighlight*>(board->Controls(i));
+      if (!InGroup(member)) continue;
+      const TPoint o = member->ClientToScreen({0, 0});
+      toward = TPointerCorridor::LeftToward(Bounds(o.X, o.Y, member->Width(), member->Height()), p, target);
+    }
+  }
+  if (!toward) return false;
+  if (!FTravelWindow) FTravelWindow = AllocateHWnd([this](TMessage& M) { TravelTick(M); });
+  if (!SetTimer(FTravelWindow, kTravelLookTimer, kTravelLook) ||
+      !SetTimer(FTravelWindow, kTravelLimitTimer, kTravelLimit)) {
+    EndTravel();
+    return false;
+  }
+  FTravel = std::make_unique<TPointerCorridor>(p, target);
+  return true;
+}
+
+void TBoardHighlight::EndTravel() {
+  FTravel.reset();
+  if (!FTravelWindow) return;
+  KillTimer(FTravelWindow, kTravelLookTimer);
+  KillTimer(FTravelWindow, kTravelLimitTimer);
+}
+
+void TBoardHighlight::TravelTick(TMessage& Message) {
+  if (Message.Msg != WM_TIMER || !FTravel) return;
+  TPopupForm* popup = FPopup;
+  if (!popup || !popup->Visible() || FPinned) {
+    EndTravel();
+    return;
+  }
+  if (PointerOverForm(popup)) {
+    // Arrived: as if it had gone straight from the circle into the popup.
+    EndTravel();
+    popup->SetCloseOnLeave(true);
+    PinGroup();
+    return;
+  }
+  TPoint p{};
+  const bool placed = GetCursorPos(p);
+  // Back on a circle of the group: entered again, nothing to close.
+  if (TBoardImage* board = BoardParent(); placed && board) {
+    for (int i = 0; i < board->ControlCount(); ++i) {
+      auto* member = dynamic_cast<TBoardHighlight*>(board->Controls(i));
+      if (!InGroup(member)) continue;
+      const TPoint o = member->ClientToScreen({0, 0});
+      if (Bounds(o.X, o.Y, member->Width(), member->Height()).Contains(p)) {
+        EndTravel();
+        return;
+      }
+    }
+  }
+  if (Message.WParam == kTravelLimitTimer || (placed && !FTravel->Holds(p))) {
+    EndTravel();
+    popup->Close();
+  }
 }
 
 void TBoardHighlight::Click() {

@@ -11,6 +11,8 @@
 #include "Forms.h"
 #include "Graphics.h"
 #include "Menus.h"
+#include "PointerCorridor.h"
+#include "Windows.h"
 
 class TBoardImage;
 class TRadioPanel;
@@ -134,6 +136,12 @@ class TBoardHighlight : public TGraphicControl {
   bool GroupPinned() const;
   // Every member's accessible state may have changed with this one's.
   void GroupStateChanged();
+  // The pointer left a circle of the group toward the popup: it stays open
+  // while the pointer keeps to the way there and arrives in time. False when
+  // the pointer went another way (or its place is unknown).
+  bool StartTravel(TPopupForm* Popup);
+  void TravelTick(TMessage& Message);
+  void EndTravel();
 
   std::unique_ptr<TBitmap> FPlainBitmap, FLitBitmap, FBrightBitmap;
   float FPlainStrength = 0, FLitStrength = 0, FBrightStrength = 0;
@@ -152,4 +160,8 @@ class TBoardHighlight : public TGraphicControl {
   std::string FTitle;
   // The looks no longer match the circle (its type, size or place changed).
   bool FLooksStale = false;
+  // On the way from a circle to the popup: the corridor, and the timer
+  // window that looks at the pointer meanwhile.
+  std::unique_ptr<TPointerCorridor> FTravel;
+  HWND FTravelWindow = nullptr;
 };

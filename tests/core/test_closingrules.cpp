@@ -1,5 +1,8 @@
 // The popups' closing rules and the circles' enter and leave protocol, with
-// the pointer moved a pixel at a time as a person moves it.
+// the pointer moved a pixel at a time as a person moves it. A pointer that
+// leaves the circle toward its popup may cross the bare board between them:
+// the popup stays while it keeps to the way there and arrives in time.
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -13,9 +16,14 @@ enum class Step {
   ClickCircle,
   JumpIntoPopup,
   OverPopupParts,
-  OntoBoard,
+  OntoBoard,  // away from the popup
   OntoBoardFromPopup,
-  OffEveryWindow
+  OffEveryWindow,
+  TowardPopup,  // a pixel a millisecond, into it
+  TowardPopupSlowly,
+  HalfwayToPopup,
+  Aside,  // back and down, off the way to the popup
+  Rest,
 };
 
 struct Path {
@@ -39,9 +47,13 @@ TEST_P(ClosingRules, FollowThePointersPath) {
   Tws().Manager().PointerPlaceable = std::get<1>(GetParam());
   TBoardHighlight* circle = Form->IRQ;
   const TPoint centre = TTestWindowSystem::Centre(circle);
-  Tws().MovePointer(BoardBeside(circle, 60));
+  // Below the circle: the popup lies to its right.
+  const TPoint away = TTestWindowSystem::At(circle->Parent(), circle->Left() + circle->Width() / 2,
+                                            circle->Top() + circle->Height() + 40);
+  Tws().MovePointer(away);
   for (Step s : GetPath().Steps) {
     TPopupForm* popup = PopupOf(circle);
+    const TPoint inside = popup ? TTestWindowSystem::At(popup, 4, popup->ClientHeight() / 2) : TPoint{};
     switch (s) {
       case Step::OntoCircle: Tws().MovePointer(centre); break;
       case Step::ClickCircle: Tws().Click(); break;
@@ -56,11 +68,26 @@ TEST_P(ClosingRules, FollowThePointersPath) {
         Tws().MovePointer(TTestWindowSystem::At(popup, 30, popup->ClientHeight() - 30));
         ASSERT_TRUE(PopupShown(circle)) << "moving over the popup's own parts closed it";
         break;
-      case Step::OntoBoard: Tws().MovePointer(BoardBeside(circle, 60)); break;
-      case Step::OntoBoardFromPopup: Tws().JumpPointer(BoardBeside(circle, 60)); break;
+      case Step::OntoBoard: Tws().MovePointer(away); break;
+      case Step::OntoBoardFromPopup: Tws().JumpPointer(away); break;
       case Step::OffEveryWindow: Tws().JumpPointer({-50, -50}); break;
+      case Step::TowardPopup:
+      case Step::TowardPopupSlowly:
+        ASSERT_NE(popup, nullptr);
+        Tws().MovePointer(inside, s == Step::TowardPopup ? 1 : 12);
+        break;
+      case Step::HalfwayToPopup:
+        ASSERT_NE(popup, nullptr);
+        Tws().MovePointer({(centre.X + inside.X) / 2, (centre.Y + inside.Y) / 2});
+        break;
+      case Step::Aside: Tws().MovePointer({Tws().Pointer().X - 40, Tws().Pointer().Y + 80}); break;
+      case Step::Rest: Tws().Advance(800); break;
     }
-    Tws().Advance(300);
+    // Still on the way: the popup waits.
+    if (s == Step::HalfwayToPopup) {
+      ASSERT_TRUE(PopupShown(circle)) << "closed on the way to it";
+    }
+    Tws().Advance(s == Step::HalfwayToPopup ? 50 : 300);
   }
   EXPECT_EQ(PopupShown(circle), GetPath().ShownAtEnd);
   TMenuItem* entry = Entry({"Settings", "IRQ Level"});
@@ -92,10 +119,50 @@ INSTANTIATE_TEST_SUITE_P(
                   Step::OntoBoardFromPopup},
                  true,
                  true},
-            Path{"ClosedAndEnteredAgain", {Step::OntoCircle, Step::OntoBoard, Step::OntoCircle}, true, false}),
+            Path{"ClosedAndEnteredAgain", {Step::OntoCircle, Step::OntoBoard, Step::OntoCircle}, true, false},
+            Path{"TowardThePopupAndIn", {Step::OntoCircle, Step::TowardPopup, Step::OverPopupParts}, true, true},
+            Path{"TowardThePopupInAndOut",
+                 {Step::OntoCircle, Step::TowardPopup, Step::OntoBoardFromPopup},
+                 false,
+                 false},
+            Path{"TowardThePopupThenAside", {Step::OntoCircle, Step::HalfwayToPopup, Step::Aside}, false, false},
+            Path{"TowardThePopupTooSlowly", {Step::OntoCircle, Step::TowardPopupSlowly}, false, false},
+            Path{"HalfwayThenResting", {Step::OntoCircle, Step::HalfwayToPopup, Step::Rest}, false, false}),
         ::testing::Bool()),
     [](const ::testing::TestParamInfo<std::tuple<Path, bool>>& Info) {
       return std::string(std::get<0>(Info.param).Name) + (std::get<1>(Info.param) ? "" : "_UnplacedPointer");
     });
+
+}  // namespace
+
+namespace {
+
+using WayToThePopup = CoreMain;
+
+// From each circle in a straight line into its popup, a pixel a millisecond,
+// as a hand moves: the popup is still there when the pointer arrives.
+TEST_F(WayToThePopup, EveryCircleKeepsItsPopupForAPointerOnItsWayThere) {
+  PutAwayHelp();
+  for (TBoardHighlight* circle : {Form->BaseB, Form->IRQ, Form->Load}) {
+    SCOPED_TRACE(circle->Name());
+    const TPoint centre = TTestWindowSystem::Centre(circle);
+    Tws().MovePointer(centre);
+    Tws().Advance(50);
+    TPopupForm* popup = PopupOf(circle);
+    ASSERT_TRUE(PopupShown(circle));
+    // The nearest point inside the popup, 4 px in from its edge.
+    const TRect r = popup->BoundsRect();
+    const TPoint inside{std::clamp(centre.X, r.Left + 4, r.Right - 5), std::clamp(centre.Y, r.Top + 4, r.Bottom - 5)};
+    ASSERT_FALSE(r.Contains(centre)) << "the popup covers its circle";
+    Tws().MovePointer(inside);
+    Tws().Advance(800);
+    EXPECT_TRUE(PopupShown(circle)) << "closed on the way from its circle";
+    EXPECT_TRUE(popup->CloseOnLeave());
+    // The popup's own rules from here on: out onto the board closes it.
+    Tws().JumpPointer(TTestWindowSystem::At(Form, 5, Form->ClientHeight() - 5));
+    Tws().Advance(50);
+    EXPECT_FALSE(PopupShown(circle));
+  }
+}
 
 }  // namespace

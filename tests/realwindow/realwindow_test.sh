@@ -270,6 +270,24 @@ xdotool mousemove $bare_x $bare_y
 wait_window 'IRQ Level' 0 || fail "pointer out of 'IRQ Level' onto the board: still shown"
 echo "IRQ: its window stays while the pointer is in it and goes when the pointer leaves it"
 
+# From the IRQ circle into its window along the way a hand takes, 4 px every
+# 5 ms over the bare board between them: the window waits for the pointer.
+pointer_to_circle IRQ
+wait_window 'IRQ Level' 1 || fail "pointer on IRQ again: no window titled 'IRQ Level'"
+eval "$(xdotool getwindowgeometry --shell "$(shown 'IRQ Level')")"
+read -r cx cy <<<"$(circle_centre IRQ)"
+tx=$((X + 10)) ty=$((Y + HEIGHT / 2))
+steps=$(((tx - cx) / 4))
+for ((i = 1; i <= steps; i++)); do
+  echo "mousemove $((cx + (tx - cx) * i / steps)) $((cy + (ty - cy) * i / steps))"
+  echo "sleep 0.005"
+done >"$work/path"
+xdotool - <"$work/path"
+stays_shown 'IRQ Level' || fail "pointer from IRQ to its window step by step: 'IRQ Level' closed on the way"
+xdotool mousemove $bare_x $bare_y
+wait_window 'IRQ Level' 0 || fail "pointer out of 'IRQ Level' after the way there: still shown"
+echo "IRQ: its window waits for a pointer on its way there, a few pixels at a time"
+
 # A click on the Load circle keeps its window when the pointer leaves.
 pointer_to_circle Load
 wait_window 'Load' 1 || fail "pointer on Load: no window titled 'Load'"
