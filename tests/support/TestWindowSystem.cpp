@@ -380,6 +380,7 @@ void TTestWindowSystem::CloseBox(TCustomForm* Form) {
 // ---- time
 
 uintptr_t TTestWindowSystem::StartTimer(uint32_t Milliseconds, std::function<void()> Tick) {
+  if (FManager.RefuseTimers) return 0;  // for the timer tests
   const uintptr_t id = FNextTimer++;
   FTimers[id] = Timer{std::max<uint32_t>(1, Milliseconds), FNow + std::max<uint32_t>(1, Milliseconds), std::move(Tick)};
   return id;
@@ -432,7 +433,9 @@ void TTestWindowSystem::Advance(uint32_t Ms) {
     Settle();
     if (next >= end) break;
   }
-  FNow = end;
+  // A tick may advance the clock itself (a message box's own loop): time
+  // never runs back to this call's end.
+  FNow = std::max(FNow, end);
   Settle();
 }
 

@@ -35,6 +35,11 @@ class TTestWindowSystem : public TWindowSystem {
     // A new window gets the keyboard when it shows (some managers keep it
     // where it was, as when the pointer rests on another window).
     bool FocusNewWindows = true;
+
+    // ---- for the timer tests
+    // The system refuses every new timer (StartTimer answers 0), as one out
+    // of timers does; timers already running go on.
+    bool RefuseTimers = false;
   };
 
   TTestWindowSystem();
