@@ -473,13 +473,8 @@ TEST_F(Popups, ClosingRulesHoldWhereTheSystemCannotPlaceThePointer) {
            false, true, false},
       },
       false);
-  // Off every window of the program: the popup goes once no enter has come for a while.
-  MoveOnto(X);
-  MoveIntoPopup(X->Popup());
-  sim::MoveTo(Main, -5000, -5000);
-  EXPECT_TRUE(X->Popup()->Visible());
-  sim::Process(500);
-  EXPECT_FALSE(X->Popup()->Visible());
+  // Off every window of the program the popup goes once no enter has come
+  // for the leave's wait: timed in the core suite (tests/core/test_closingrules.cpp).
   EXPECT_TRUE(Reports.empty()) << Reports.front();
 }
 

@@ -388,13 +388,8 @@ TEST(Pointer, WithoutAPlacedPointerTheWindowHoldingItDecides) {
   EXPECT_EQ(atLeave, popup->ClientToScreen({12, 14}));
   EXPECT_EQ(b->Log, (std::vector<std::string>{"enter B"}));
 
-  // No enter follows: the pointer left every window, and B hears it a little later.
-  PointerLeftWindow();
-  sim::Process(20);
-  EXPECT_EQ(b->Log, (std::vector<std::string>{"enter B"}));
-  sim::Process(500);
-  EXPECT_EQ(b->Log, (std::vector<std::string>{"enter B", "leave B"}));
-  EXPECT_FALSE(GetCursorPos(p));
+  // When a leave with no enter after it comes is in the core suite, on its
+  // manual clock (tests/core/test_layertimers.cpp).
 
   // A window destroyed under the pointer leaves it unplaced.
   auto* panel = new TPanel(main);
