@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -151,21 +152,20 @@ TEST_F(LayerTimers, ALeaveBetweenWindowsWaitsForTheNextEnterWhereThePointerCanno
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     Clock().Manager().PointerPlaceable = c.Placeable;
-    std::vector<std::string> log;
-    auto* first = new TForm(Application);
-    auto* second = new TForm(Application);
+    std::vector<std::string> log;      // outlives the forms, whose probes write to it
+    Clock().JumpPointer({1000, 900});  // off both windows before they map
+    std::unique_ptr<TForm> first(new TForm(Application)), second(new TForm(Application));
     first->SetBounds(20, 20, 150, 100);
     second->SetBounds(320, 20, 150, 100);
-    TProbe* a = new TProbe(first);
+    TProbe* a = new TProbe(first.get());
     a->SetName("A");
-    a->SetParent(first);
-    TProbe* b = new TProbe(second);
+    a->SetParent(first.get());
+    TProbe* b = new TProbe(second.get());
     b->SetName("B");
-    b->SetParent(second);
+    b->SetParent(second.get());
     a->Log = b->Log = &log;
     first->Show();
     second->Show();
-    Clock().JumpPointer({1000, 900});
     Clock().JumpPointer(TTestWindowSystem::Centre(a));
     ASSERT_EQ(log, std::vector<std::string>{"enter A"});
     const uint64_t left = Clock().Now();
@@ -184,8 +184,8 @@ TEST_F(LayerTimers, ALeaveBetweenWindowsWaitsForTheNextEnterWhereThePointerCanno
     if (!c.Placeable && c.Next == Then::Nothing) {
       EXPECT_FALSE(GetCursorPos(p)) << "the pointer is placed after it left every window";
     }
-    delete first;
-    delete second;
+    first.reset();
+    second.reset();
     Clock().Settle();
   }
 }

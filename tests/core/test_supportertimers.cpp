@@ -144,7 +144,8 @@ TEST_F(SupporterTimers, BindingBeginCalibWhileTheHelpWaitsRestartsTheWait) {
 // A system out of timers: the step that needs one fails with the error, what
 // was built stays, and nothing ticks later, not even once a timer is free.
 TEST_F(SupporterTimers, ARefusedTimerIsAnErrorAndLeavesNothingRunning) {
-  Sup->SetOnBeginCalib(TNotifyEvent(Host, [](TObject*) {}));
+  int begins = 0;
+  Sup->SetOnBeginCalib(TNotifyEvent(Host, [&](TObject*) { ++begins; }));
   Sup->SetOnGetCalibString(TCalibEvent(Host, [](TObject*, uint8_t, bool& Bad) {
     Bad = false;
     return std::string("x");
@@ -152,9 +153,10 @@ TEST_F(SupporterTimers, ARefusedTimerIsAnErrorAndLeavesNothingRunning) {
   struct Case {
     const char* Name;
     std::function<void()> Step;
+    bool Run;
   } cases[] = {
-      {"building the windows", [&] { Sup->BuildWindows(); }},
-      {"starting a calibration run", [&] { Sup->SetCalibrating(true); }},
+      {"starting a calibration run", [&] { Sup->SetCalibrating(true); }, true},
+      {"building the windows", [&] { Sup->BuildWindows(); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -170,18 +172,22 @@ TEST_F(SupporterTimers, ARefusedTimerIsAnErrorAndLeavesNothingRunning) {
     Mark();
     At(1000);
     EXPECT_EQ(Sup->Ticks, 0);
+    if (c.Run) {
+      // With a timer free again a run starts as ever: the refusal left no run behind.
+      Sup->SetCalibrating(true);
+      Mark();
+      At(100);
+      EXPECT_EQ(begins, 1);
+      Sup->SetCalibrating(false);
+      At(1000);
+      EXPECT_EQ(Sup->Ticks, 1);
+      Sup->Ticks = 0;
+    }
   }
   ASSERT_NE(Sup->HelpForm(), nullptr);
   ASSERT_NE(Sup->TechForm(), nullptr);
   EXPECT_EQ(Sup->HeaderLabel()->Caption(), "QSX-44 Series Settings Program");
   EXPECT_FALSE(Sup->HelpForm()->Visible());
-  // With a timer free again a run starts as ever: the refusal left no run behind.
-  Sup->SetCalibrating(true);
-  Mark();
-  At(100);
-  EXPECT_EQ(Sup->Ticks, 1);
-  EXPECT_TRUE(Sup->Calibrating());
-  Sup->StopCalibration();
 }
 
 // ---------------------------------------------------------------- calibration
