@@ -388,8 +388,8 @@ TEST(Pointer, WithoutAPlacedPointerTheWindowHoldingItDecides) {
   EXPECT_EQ(atLeave, popup->ClientToScreen({12, 14}));
   EXPECT_EQ(b->Log, (std::vector<std::string>{"enter B"}));
 
-  // When a leave with no enter after it comes is in the core suite, on its
-  // manual clock (tests/core/test_layertimers.cpp).
+  // A leave that no enter follows comes after a wait: timed in the core
+  // suite, on its manual clock (tests/core/test_layertimers.cpp).
 
   // A window destroyed under the pointer leaves it unplaced.
   auto* panel = new TPanel(main);

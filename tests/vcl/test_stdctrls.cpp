@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -324,20 +325,38 @@ end)");
   EXPECT_EQ(combo->Font()->Height(), -13);
 }
 
-// Qt's side of the layer's timers: ticks come through its loop and an
-// interval longer than it keeps is refused. Periods, restarts and kills are
-// in the core suite, on its manual clock (tests/core/test_layertimers.cpp).
-TEST(Timers, TicksArriveThroughQtsLoopAndAnIntervalItCannotKeepIsRefused) {
+// Qt's side of the layer's timers: ticks come through its loop, a tick may
+// stop its own timer (Qt's record of it goes while it runs), a window that
+// goes stops its timers there, and an interval longer than Qt keeps is
+// refused. Periods, restarts and kills on the clock are in the core suite
+// (tests/core/test_layertimers.cpp).
+TEST(Timers, TicksArriveThroughQtsLoopAndATickMayStopItsOwnTimer) {
+  auto waitFor = [](const std::function<bool()>& Done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!Done() && std::chrono::steady_clock::now() < deadline) sim::Process(5);
+    return Done();
+  };
   int ticks = 0;
   HWND window = AllocateHWnd([&](TMessage& M) {
     if (M.Msg == WM_TIMER && M.WParam == 7) ++ticks;
   });
   EXPECT_EQ(SetTimer(window, 7, 10), 7u);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  while (ticks < 2 && std::chrono::steady_clock::now() < deadline) sim::Process(5);
-  EXPECT_GE(ticks, 2);
+  EXPECT_TRUE(waitFor([&] { return ticks >= 2; }));
   EXPECT_TRUE(KillTimer(window, 7));
   EXPECT_EQ(SetTimer(window, 2, 0xFFFFFFFFu), 0u);  // longer than the system keeps
+  SetTimer(window, 3, 5);
+  DeallocateHWnd(window);
+
+  ticks = 0;
+  window = AllocateHWnd([&](TMessage& M) {
+    if (M.Msg != WM_TIMER) return;
+    ++ticks;
+    KillTimer(window, M.WParam);
+  });
+  SetTimer(window, 4, 5);
+  EXPECT_TRUE(waitFor([&] { return ticks >= 1; }));
+  sim::Process(50);  // ten periods more: a timer still running would have ticked again
+  EXPECT_EQ(ticks, 1);
   DeallocateHWnd(window);
 }
 
