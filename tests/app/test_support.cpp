@@ -1,6 +1,7 @@
 // The main window with its supporter: the first activation builds the title
 // line and the windows once, the Help menu shows them again, Start begins the
-// tour at BaseA, and a failed build is reported once.
+// tour at BaseA. When the help window opens, and a build without a timer,
+// are in the core suite (tests/core/test_supportertimers.cpp).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,7 +10,6 @@
 #include <vector>
 
 #include "InputSim.h"
-#include "SystemSeams.h"
 #include "Windows.h"
 #include "template.h"
 
@@ -143,24 +143,6 @@ TEST_F(MainWindowSupport, EnterInTheHelpWindowStartsTheTourAtBaseA) {
   sim::KeyEnter(help);
   EXPECT_FALSE(help->Visible());
   EXPECT_EQ(clicks, 1);
-}
-
-TEST_F(MainWindowSupport, AFailedBuildIsReportedOnceAndTheHelpMenuStillWorks) {
-  {
-    TSystemSeams seams(0, true);
-    Start();
-    // The box's closing activates the main window again: no second build, no second box.
-    Form->Show();
-    sim::Process(100);
-  }
-  ASSERT_EQ(Reports, std::vector<std::string>{"Not enough timers available."});
-  EXPECT_FALSE(Form->OnActivate().Assigned());
-  THelpForm* help = Form->SetSup->HelpForm();
-  ASSERT_NE(help, nullptr);
-  sim::Process(300);
-  EXPECT_FALSE(help->Visible());  // the timer never came
-  sim::Choose(Form->Howtousethisprogram1);
-  EXPECT_TRUE(help->Visible());
 }
 
 TEST_F(MainWindowSupport, ExitEndsTheProgramWhileTheSupportWindowsAreOpen) {

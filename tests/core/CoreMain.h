@@ -24,8 +24,6 @@ class CoreMain : public ::testing::Test {
   // The window manager the test runs under, set before the first window shows.
   virtual void ChooseManager(TTestWindowSystem::TManager&) {}
   void SetUp() override {
-    Tws().Manager() = {};
-    Tws().PlacementMemory() = {};
     ChooseManager(Tws().Manager());
     Tws().JumpPointer({1279, 1023});
     RegisterSettingsResources();

@@ -6,11 +6,19 @@
 #include "Registry.h"
 #include "TestWindowSystem.h"
 
+namespace {
+// Every test starts on the same system, whatever the tests before it did.
+class TSystemReset : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override { static_cast<TTestWindowSystem&>(WindowSystem()).Reset(); }
+};
+}  // namespace
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   SetWindowSystem(std::make_unique<TTestWindowSystem>());
   Application->Initialize();
   RegisterStandardClasses();
+  ::testing::UnitTest::GetInstance()->listeners().Append(new TSystemReset);
   const int result = RUN_ALL_TESTS();
   DoneApplication();
   return result;

@@ -165,4 +165,57 @@ TEST_F(WayToThePopup, EveryCircleKeepsItsPopupForAPointerOnItsWayThere) {
   }
 }
 
+// Off every window of the program after the pointer came into the popup from
+// its circle: where the system can place the pointer the popup goes at once;
+// where it cannot, it goes when no enter has come for the leave's wait, and
+// stays when the pointer comes back within it.
+TEST_F(CoreMain, OffEveryWindowThePopupGoesWhenTheLeaveIsKnown) {
+  struct Case {
+    const char* Name;
+    bool Placeable;
+    int BackAt;                        // ms after leaving: the pointer comes back into the popup; -1 for never
+    bool ShownJustBefore, ShownAfter;  // at 249 ms, and from 250 ms on
+  } cases[] = {
+      {"placeable", true, -1, false, false},
+      {"unplaced", false, -1, true, false},
+      {"unplaced, back just in time", false, 249, true, true},
+  };
+  PutAwayHelp();
+  TBoardHighlight* circle = Form->IRQ;
+  // Below the circle, away from its popup.
+  const TPoint below = TTestWindowSystem::At(circle->Parent(), circle->Left() + circle->Width() / 2,
+                                             circle->Top() + circle->Height() + 40);
+  const TPoint off{-5000, -5000};  // off the screen: the main window fills it
+  ASSERT_EQ(Tws().WindowAt(off), nullptr) << "the corner is on a window";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Tws().Manager().PointerPlaceable = c.Placeable;
+    Tws().MovePointer(below);
+    Tws().MovePointer(TTestWindowSystem::Centre(circle));
+    TPopupForm* popup = PopupOf(circle);
+    ASSERT_NE(popup, nullptr);
+    const TPoint inside = TTestWindowSystem::At(popup, popup->ClientWidth() / 2, 4);
+    Tws().JumpPointer(inside);
+    Tws().Advance(300);
+    ASSERT_TRUE(PopupShown(circle));
+    const uint64_t left = Tws().Now();
+    Tws().JumpPointer(off);
+    if (c.BackAt >= 0) {
+      Tws().Advance(static_cast<uint32_t>(left + c.BackAt - Tws().Now()));
+      Tws().JumpPointer(inside);
+    }
+    Tws().Advance(static_cast<uint32_t>(left + 249 - Tws().Now()));
+    EXPECT_EQ(PopupShown(circle), c.ShownJustBefore);
+    Tws().Advance(1);
+    EXPECT_EQ(PopupShown(circle), c.ShownAfter);
+    Tws().Advance(1000);
+    EXPECT_EQ(PopupShown(circle), c.ShownAfter);
+    // Away for good before the next case.
+    Tws().Manager().PointerPlaceable = true;
+    Tws().JumpPointer(below);
+    Tws().Advance(300);
+    ASSERT_FALSE(PopupShown(circle));
+  }
+}
+
 }  // namespace

@@ -1,8 +1,9 @@
 // The supporter on a host window written for these tests: the title line,
-// the help, support and installed-cards windows, the timer and calibration runs.
+// the help, support and installed-cards windows, and how a stopped run leaves
+// its buttons. What its timer does, and when, is in the core suite
+// (tests/core/test_supportertimers.cpp), on a clock the tests advance.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -19,19 +20,14 @@
 
 namespace {
 
-// Counts the timer's ticks and stands in for the driver library's count.
+// Stands in for the driver library's count.
 class TTestSupporter : public TSetupSupporter {
  public:
   using TSetupSupporter::TSetupSupporter;
-  int Ticks = 0;
   int32_t Cards = 0;
   int CountCalls = 0;
 
  protected:
-  void TimerTick() override {
-    ++Ticks;
-    TSetupSupporter::TimerTick();
-  }
   int32_t CardCount() override {
     ++CountCalls;
     return Cards;
@@ -97,15 +93,6 @@ struct TBox {
   std::string Text, Caption;
   uint32_t Flags;
 };
-
-bool WaitFor(const std::function<bool()>& Done, int Milliseconds = 3000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Milliseconds);
-  while (!Done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    sim::Process(5);
-  }
-  return true;
-}
 
 class Supporter : public ::testing::Test {
  protected:
@@ -418,56 +405,6 @@ TEST_F(Supporter, WindowsAreStayOnTopToolWindowsOfTheMainWindowAndTheSupportWind
   EXPECT_EQ(tech->TechMemo->Anchors(), akLeft | akTop | akRight | akBottom);
 }
 
-TEST_F(Supporter, TimerTicksOnceToShowTheHelpWindowThenStaysQuiet) {
-  MakeHost();
-  Host->Show();
-  sim::Process(20);
-  Sup()->BuildWindows();
-  EXPECT_TRUE(Sup()->ShowHelpPending());
-  EXPECT_FALSE(Sup()->HelpForm()->Visible());
-  ASSERT_TRUE(WaitFor([&] { return Sup()->HelpForm()->Visible(); }));
-  EXPECT_EQ(Sup()->Ticks, 1);
-  EXPECT_FALSE(Sup()->ShowHelpPending());
-  // Centred on the main window (placed before the window system framed it,
-  // so a frame's width either way).
-  THelpForm* help = Sup()->HelpForm();
-  EXPECT_NEAR(help->Left() + help->Width() / 2, Host->Left() + Host->Width() / 2, 4);
-  EXPECT_NEAR(help->Top() + help->Height() / 2, Host->Top() + Host->Height() / 2, 4);
-  help->Hide();
-  sim::Process(400);
-  EXPECT_EQ(Sup()->Ticks, 1);
-  EXPECT_FALSE(help->Visible());
-  EXPECT_TRUE(Boxes.empty());
-
-  // Built once: a second call makes nothing new.
-  Sup()->BuildWindows();
-  EXPECT_EQ(Sup()->HelpForm(), help);
-  EXPECT_EQ(Host->FindComponent("HeaderLabel"), Sup()->HeaderLabel());
-
-  // A window destroyed by its owner is forgotten.
-  delete Sup()->TechForm();
-  EXPECT_EQ(Sup()->TechForm(), nullptr);
-}
-
-TEST_F(Supporter, RefusedTimerIsAnErrorAfterTheWindowsAreBuilt) {
-  MakeHost();
-  {
-    TSystemSeams seams(0, true);
-    try {
-      Sup()->BuildWindows();
-      ADD_FAILURE() << "no error without a timer";
-    } catch (const EOutOfResources& e) {
-      EXPECT_STREQ(e.what(), "Not enough timers available");
-    }
-  }
-  ASSERT_NE(Sup()->HelpForm(), nullptr);
-  ASSERT_NE(Sup()->TechForm(), nullptr);
-  EXPECT_EQ(Sup()->HeaderLabel()->Caption(), "QSX-44 Series Settings Program");
-  sim::Process(300);
-  EXPECT_EQ(Sup()->Ticks, 0);
-  EXPECT_FALSE(Sup()->HelpForm()->Visible());
-}
-
 TEST_F(Supporter, DesignModeBuildsNothing) {
   MakeHost();
   Sup()->SetDesigning(true);
@@ -657,84 +594,6 @@ struct TView {
 
 }  // namespace
 
-TEST_F(Supporter, CalibrationPassesShowEveryChannelInEveryViewAndEndQuietlyOnAGoodReading) {
-  MakeHost();
-  TView a(Host), b(Host);
-  Sup()->CalibControls().push_back(a.Entry());
-  Sup()->CalibControls().push_back(b.Entry());
-  std::vector<std::string> log;
-  int passes = 0;
-  Sup()->SetOnBeginCalib(TNotifyEvent(Host, [&](TObject* Sender) {
-    EXPECT_EQ(Sender, Sup());
-    log.push_back("begin");
-    ++passes;
-  }));
-  Sup()->SetOnGetCalibString(TCalibEvent(Host, [&](TObject*, uint8_t Channel, bool& ItsAllBad) {
-    EXPECT_FALSE(a.Hidden->Visible());
-    EXPECT_EQ(ItsAllBad, Channel < 3);  // one variable for the whole pass
-    if (Channel > 0) {
-      EXPECT_EQ(a.List->Lines()->Get(Channel - 1).substr(0, 8), "Channel ");
-    }
-    if (Channel == 2) ItsAllBad = false;
-    log.push_back("ask " + std::to_string(Channel));
-    return "reading " + std::to_string(Channel);
-  }));
-  Sup()->SetCalibrating(true);
-  EXPECT_EQ(passes, 0);  // the first pass comes a period later
-  ASSERT_TRUE(WaitFor([&] { return passes >= 2; }));
-  EXPECT_TRUE(Sup()->Calibrating());
-  EXPECT_TRUE(Boxes.empty());
-  EXPECT_EQ(
-      std::vector<std::string>(log.begin(), log.begin() + 9),
-      (std::vector<std::string>{"begin", "ask 0", "ask 1", "ask 2", "ask 3", "ask 4", "ask 5", "ask 6", "ask 7"}));
-  for (TView* v : {&a, &b}) {
-    ASSERT_EQ(v->List->Lines()->Count(), 8);
-    EXPECT_EQ(v->List->Lines()->Get(3), "Channel 3\treading 3");
-    EXPECT_FALSE(v->Hidden->Visible());
-  }
-  Sup()->SetCalibrating(false);
-  const int done = passes;
-  sim::Process(300);
-  EXPECT_EQ(passes, done);
-}
-
-TEST_F(Supporter, AllBadStopsTheRunWithTheFailureBoxRetryResumesCancelResetsTheButtons) {
-  MakeHost();
-  TView view(Host);
-  Sup()->CalibControls().push_back(view.Entry());
-  int starts = 0;
-  Sup()->SetOnStartButtonClick(TNotifyEvent(Host, [&](TObject*) { ++starts; }));
-  Sup()->SetChannels(0);  // nothing asked, so every pass fails
-  int passes = 0;
-  Sup()->SetOnBeginCalib(TNotifyEvent(Host, [&](TObject*) { ++passes; }));
-  Sup()->SetOnGetCalibString(TCalibEvent(Host, [&](TObject*, uint8_t, bool&) -> std::string {
-    ADD_FAILURE() << "no channel may be asked";
-    return "";
-  }));
-  std::vector<bool> runningAtBox;
-  OnBox = [&](const TBox&) {
-    runningAtBox.push_back(Sup()->Calibrating());
-    return Boxes.size() == 1 ? IDRETRY : IDCANCEL;
-  };
-  Sup()->SetCalibrating(true);
-  ASSERT_TRUE(WaitFor([&] { return Boxes.size() == 2; }));
-  sim::Process(300);
-  ASSERT_EQ(Boxes.size(), 2u);
-  EXPECT_EQ(passes, 2);
-  for (const TBox& b : Boxes) {
-    EXPECT_EQ(b.Text,
-              "Total A/D failure. The card may not be installed, or it may be installed at a different base "
-              "address.");
-    EXPECT_EQ(b.Caption, "Total A/D failure");
-    EXPECT_EQ(b.Flags, 0x00050135u);
-  }
-  EXPECT_EQ(runningAtBox, (std::vector<bool>{false, false}));  // the run stops before each box
-  EXPECT_FALSE(Sup()->Calibrating());
-  EXPECT_EQ(view.Button->Caption(), "Start");
-  view.Button->Click();
-  EXPECT_EQ(starts, 1);
-}
-
 TEST_F(Supporter, StopCalibrationAndItsButtons) {
   struct Case {
     const char* Name;
@@ -764,99 +623,4 @@ TEST_F(Supporter, StopCalibrationAndItsButtons) {
     EXPECT_EQ(clicks, c.ChangeButtons ? c.Clicks : -1) << c.Name;
     EXPECT_EQ(view.Button->OnClick().Assigned(), !c.ChangeButtons || c.StartBound) << c.Name;
   }
-  // With no views a pass still asks every channel and a stop changes nothing.
-  MakeHost();
-  int begins = 0, asks = 0;
-  Sup()->SetOnBeginCalib(TNotifyEvent(Host, [&](TObject*) { ++begins; }));
-  Sup()->SetOnGetCalibString(TCalibEvent(Host, [&](TObject*, uint8_t, bool& Bad) {
-    ++asks;
-    Bad = false;
-    return std::string("x");
-  }));
-  Sup()->SetCalibrating(true);
-  ASSERT_TRUE(WaitFor([&] { return begins >= 1; }));
-  Sup()->StopCalibration();
-  EXPECT_EQ(asks, 8 * begins);
-}
-
-TEST_F(Supporter, MissingCalibStringHandlerIsReportedAfterOneBeginAndTheRunStops) {
-  MakeHost();
-  TView view(Host);
-  Sup()->CalibControls().push_back(view.Entry());
-  int begins = 0;
-  Sup()->SetOnBeginCalib(TNotifyEvent(Host, [&](TObject*) { ++begins; }));
-  Sup()->SetCalibrating(true);
-  ASSERT_TRUE(WaitFor([&] { return !Boxes.empty(); }));
-  sim::Process(300);
-  ASSERT_EQ(Boxes.size(), 1u);
-  EXPECT_EQ(Boxes[0].Text, "Error: calibration begun, but OnGetCalibString isn't assigned.");
-  EXPECT_EQ(Boxes[0].Caption, "OnGetCalibString Not Assigned");
-  EXPECT_EQ(Boxes[0].Flags, 0x00050030u);
-  EXPECT_EQ(begins, 1);
-  EXPECT_FALSE(Sup()->Calibrating());
-  EXPECT_EQ(view.Button->Caption(), "Start");
-  EXPECT_TRUE(view.Hidden->Visible());
-}
-
-TEST_F(Supporter, AFailingPassIsReportedOnceWhileTheRunGoesOnAndTicksDoNotPileUp) {
-  MakeHost();
-  TView view(Host, 2);  // channels 2 and up have no line
-  Sup()->CalibControls().push_back(view.Entry());
-  int passes = 0;
-  bool fail = true;
-  int passesDuringReport = -1;
-  Sup()->SetOnBeginCalib(TNotifyEvent(Host, [&](TObject*) { ++passes; }));
-  Sup()->SetOnGetCalibString(TCalibEvent(Host, [&](TObject*, uint8_t, bool& Bad) {
-    Bad = false;
-    if (fail) throw Exception("Sensor lost");
-    return std::string("ok");
-  }));
-  Sup()->SetChannels(2);
-  OnBox = [&](const TBox&) {
-    // The report stays open a while; passes wait for it.
-    const int before = passes;
-    sim::Process(350);
-    passesDuringReport = passes - before;
-    return IDOK;
-  };
-  Sup()->SetCalibrating(true);
-  ASSERT_TRUE(WaitFor([&] { return passes >= 5; }));
-  ASSERT_EQ(Boxes.size(), 1u);
-  EXPECT_EQ(Boxes[0].Text, "Sensor lost.");
-  EXPECT_EQ(Boxes[0].Flags, static_cast<uint32_t>(MB_OK | MB_ICONERROR));
-  EXPECT_EQ(passesDuringReport, 0);
-  EXPECT_TRUE(Sup()->Calibrating());
-
-  // A pass that succeeds ends the quiet: the next failure is reported.
-  fail = false;
-  const int good = passes;
-  ASSERT_TRUE(WaitFor([&] { return passes > good + 1; }));
-  OnBox = nullptr;
-  fail = true;
-  ASSERT_TRUE(WaitFor([&] { return Boxes.size() == 2; }));
-  EXPECT_TRUE(Sup()->Calibrating());
-
-  // A channel without its line is a failing pass like any other.
-  fail = false;
-  const int recovered = passes;
-  ASSERT_TRUE(WaitFor([&] { return passes > recovered + 1; }));
-  Sup()->SetChannels(3);
-  const size_t reports = Boxes.size();
-  ASSERT_TRUE(WaitFor([&] { return Boxes.size() > reports; }));
-  EXPECT_NE(Boxes.back().Text.find("index"), std::string::npos) << Boxes.back().Text;
-  EXPECT_TRUE(Sup()->Calibrating());
-  Sup()->StopCalibration();
-}
-
-TEST_F(Supporter, BindingBeginCalibWhileTheHelpWaitsRestartsTheWait) {
-  MakeHost();
-  Host->Show();
-  Sup()->BuildWindows();
-  sim::Process(30);
-  ASSERT_FALSE(Sup()->HelpForm()->Visible());
-  const auto rebound = std::chrono::steady_clock::now();
-  Sup()->SetOnBeginCalib(TNotifyEvent(Host, [](TObject*) {}));
-  ASSERT_TRUE(WaitFor([&] { return Sup()->HelpForm()->Visible(); }));
-  EXPECT_GE(std::chrono::steady_clock::now() - rebound, std::chrono::milliseconds(95));
-  EXPECT_EQ(Sup()->Ticks, 1);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 #include "ComCtrls.h"
@@ -359,7 +360,9 @@ class TTestFormWindow : public TTestWindow<TFormWindow> {
       // a manager may put it elsewhere.
       TPoint at = A.At;
       if (FSystem.Manager().Place) at = FSystem.Manager().Place(FForm, at);
-      const TRect frame = ManagerFrame();
+      // Not framed yet, the frame goes there when the manager makes it.
+      const TRect frame = FFramed ? FFrame : TRect{};
+      if (!FFramed) FFrameAt = at;
       FClient = Bounds(at.X + frame.Left, at.Y + frame.Top, FClient.Width(), FClient.Height());
       asked = true;
     }
@@ -421,12 +424,12 @@ class TTestFormWindow : public TTestWindow<TFormWindow> {
         const TRect area = FSystem.WorkArea();
         FClient = Rect(area.Left + FFrame.Left, area.Top + FFrame.Top, area.Right - FFrame.Right,
                        area.Bottom - FFrame.Bottom);
-      } else if (FFirstFrame) {
-        // Framed the first time, the frame goes around where the window was
-        // asked to be: the window inside moves by the frame.
-        FClient = Bounds(FClient.Left + FFrame.Left, FClient.Top + FFrame.Top, FClient.Width(), FClient.Height());
+      } else if (FFrameAt) {
+        // The frame goes where the window was asked to be, and the window
+        // inside it moves by the frame.
+        FClient = Bounds(FFrameAt->X + FFrame.Left, FFrameAt->Y + FFrame.Top, FClient.Width(), FClient.Height());
       }
-      FFirstFrame = false;
+      FFrameAt.reset();
       Configured();
     };
     if (delay == 0)
@@ -461,7 +464,7 @@ class TTestFormWindow : public TTestWindow<TFormWindow> {
   bool FCreated = false;
   bool FMapped = false;
   bool FFramed = false;
-  bool FFirstFrame = true;
+  std::optional<TPoint> FFrameAt;  // asked for before the manager framed the window
   bool FTinySeen = false;
   bool FMaximised = false;
   bool FMinimised = false;
@@ -601,6 +604,7 @@ void TTestWindowSystem::CloseBox(TCustomForm* Form) {
 // ---- time
 
 uintptr_t TTestWindowSystem::StartTimer(uint32_t Milliseconds, std::function<void()> Tick) {
+  if (FManager.RefuseTimers) return 0;  // for the timer tests
   const uintptr_t id = FNextTimer++;
   FTimers[id] = Timer{std::max<uint32_t>(1, Milliseconds), FNow + std::max<uint32_t>(1, Milliseconds), std::move(Tick)};
   return id;
@@ -653,7 +657,9 @@ void TTestWindowSystem::Advance(uint32_t Ms) {
     Settle();
     if (next >= end) break;
   }
-  FNow = end;
+  // A tick may advance the clock itself (a message box's own loop): time
+  // never runs back to this call's end.
+  FNow = std::max(FNow, end);
   Settle();
 }
 

@@ -46,12 +46,23 @@ class TTestWindowSystem : public TWindowSystem {
     // Where the manager puts a window asked to go to Asked (outer top-left);
     // unset, it goes where it is asked.
     std::function<TPoint(const TCustomForm*, const TPoint& Asked)> Place;
+
+    // ---- for the timer tests
+    // The system refuses every new timer (StartTimer answers 0), as one out
+    // of timers does; timers already running go on.
+    bool RefuseTimers = false;
   };
 
   TTestWindowSystem();
   ~TTestWindowSystem() override;
 
   TManager& Manager() { return FManager; }
+  // Before each test: the default manager, and nothing learned from the
+  // windows of the test before (their frames, the cascade's step).
+  void Reset() {
+    FManager = {};
+    FPlacementMemory = {};
+  }
 
   // ---- the clock: timers fire and posted calls run only here
   uint64_t Now() const { return FNow; }

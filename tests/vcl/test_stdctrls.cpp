@@ -2,6 +2,8 @@
 // combo box, memo, status bar, buttons, and the form features they need.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -323,33 +325,38 @@ end)");
   EXPECT_EQ(combo->Font()->Height(), -13);
 }
 
-TEST(Timers, TicksArriveThroughTheLoopAndARefusedTimerIsZero) {
+// Qt's side of the layer's timers: ticks come through its loop, a tick may
+// stop its own timer (Qt's record of it goes while it runs), a window that
+// goes stops its timers there, and an interval longer than Qt keeps is
+// refused. Periods, restarts and kills on the clock are in the core suite
+// (tests/core/test_layertimers.cpp).
+TEST(Timers, TicksArriveThroughQtsLoopAndATickMayStopItsOwnTimer) {
+  auto waitFor = [](const std::function<bool()>& Done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!Done() && std::chrono::steady_clock::now() < deadline) sim::Process(5);
+    return Done();
+  };
   int ticks = 0;
   HWND window = AllocateHWnd([&](TMessage& M) {
     if (M.Msg == WM_TIMER && M.WParam == 7) ++ticks;
   });
   EXPECT_EQ(SetTimer(window, 7, 10), 7u);
-  sim::Process(80);
-  EXPECT_GT(ticks, 1);
+  EXPECT_TRUE(waitFor([&] { return ticks >= 2; }));
   EXPECT_TRUE(KillTimer(window, 7));
-  const int stopped = ticks;
-  sim::Process(40);
-  EXPECT_EQ(ticks, stopped);
-  EXPECT_FALSE(KillTimer(window, 7));
-  EXPECT_EQ(SetTimer(nullptr, 1, 10), 0u);
   EXPECT_EQ(SetTimer(window, 2, 0xFFFFFFFFu), 0u);  // longer than the system keeps
-  // A timer that stops itself and destroys its window from its own tick.
   SetTimer(window, 3, 5);
   DeallocateHWnd(window);
+
+  ticks = 0;
   window = AllocateHWnd([&](TMessage& M) {
     if (M.Msg != WM_TIMER) return;
     ++ticks;
     KillTimer(window, M.WParam);
   });
   SetTimer(window, 4, 5);
-  const int before = ticks;
-  sim::Process(50);
-  EXPECT_EQ(ticks, before + 1);
+  EXPECT_TRUE(waitFor([&] { return ticks >= 1; }));
+  sim::Process(50);  // ten periods more: a timer still running would have ticked again
+  EXPECT_EQ(ticks, 1);
   DeallocateHWnd(window);
 }
 
