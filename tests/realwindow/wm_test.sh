@@ -158,6 +158,43 @@ tl=${tl:-0} tt=${tt:-0}
 asked=$(xprop -id "$tech" WM_NORMAL_HINTS | grep 'specified location') &&
   fail "Technical Support: the program asked the manager for a place ($(echo $asked))"
 
+# Started with the pointer resting on the Load circle, whose popup the hover
+# opens and the help window, shown over the circle, closes again: the help
+# window gets the keyboard all the same, and keeps it. Enter, sent to
+# whichever window holds the keyboard once the popup is gone, starts the
+# tour. A few starts, as the manager's part in it is a matter of timing.
+help_keeps_keyboard_over_circle() {
+  local load_x=$((px + 486)) load_y=$((py + 212)) run focus now held_since deadline
+  for run in 1 2 3; do
+    end_processes "$app_pid"
+    xdotool mousemove "$load_x" "$load_y"
+    QT_QPA_PLATFORM=xcb "$settings" >"$work/settings-hover.log" 2>&1 &
+    app_pid=$!
+    window_shown '^Setup$' 15 >/dev/null || fail "pointer on the Load circle: no 'Setup' window; output: $(cat "$work/settings-hover.log")"
+    help=$(window_shown '^Instructions for Settings utility$' 5) || fail "pointer on the Load circle: no help window"
+    # The keyboard in the help window with no Load popup up, and still there
+    # 0.3 s on: the manager's answer to the popup's going comes within moments.
+    deadline=$(($(date +%s%N) + 5000000000)) held_since=''
+    while :; do
+      focus=$(xdotool getwindowfocus 2>/dev/null) now=$(date +%s%N)
+      if [[ $focus == "$help" ]] && window_gone '^Load$' 0; then
+        held_since=${held_since:-$now}
+        ((now - held_since >= 300000000)) && break
+      else
+        held_since=''
+      fi
+      ((now > deadline)) &&
+        fail "start $run with the pointer on the Load circle ($load_x,$load_y): the help window did not keep the keyboard (it is in $(xdotool getwindowname "$focus" 2>/dev/null))"
+      sleep 0.02
+    done
+    xdotool key Return
+    window_gone '^Instructions for Settings utility$' 5 ||
+      fail "start $run with the pointer on the Load circle: Enter left the help window up"
+  done
+}
+help_keeps_keyboard_over_circle
+echo "PASS ($wm): started three times with the pointer on the Load circle, the help window kept the keyboard"
+
 # The manager gone without a word (it may leave its name on the root): a new
 # start places the support window itself, as with no manager, clear of the
 # main window's menu bar.

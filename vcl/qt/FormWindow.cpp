@@ -6,6 +6,7 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QPlatformSurfaceEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -42,6 +43,24 @@ constexpr qint64 kRestoreWindow = 1500;
 constexpr int kSettleWait = 150;
 constexpr int kMaxRefits = 3;
 
+// The window the program asked last to be activated, and whether another
+// window has been activated since (the user's choice, which stands).
+struct ActivationAsked {
+  QPointer<QWidget> Window;
+  bool Superseded = false;
+};
+ActivationAsked& LastAsked() {
+  static ActivationAsked asked;
+  return asked;
+}
+
+// Asks the window system to activate Window (raised first).
+void AskActive(QWidget* Window) {
+  Window->raise();
+  Window->activateWindow();
+  LastAsked() = {Window, false};
+}
+
 }  // namespace
 
 // The Qt window itself; it reports to the form's window.
@@ -73,6 +92,7 @@ class FormFrame : public QMainWindow {
     QMainWindow::changeEvent(E);
     if (E->type() == QEvent::ActivationChange) {
       const bool active = isActiveWindow();
+      if (active && LastAsked().Window != this) LastAsked().Superseded = true;
       auto alive = FForm->WeakRef();
       GuardedCall([&] { FForm->Perform(WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE, 0); });
       if (!alive.expired()) GuardedCall([&] { FForm->ActiveChanged(active); });
@@ -152,8 +172,7 @@ void FormWindow::Invalidate(const TRect& R) { FClient->Invalidate(R); }
 void FormWindow::Flush() { FClient->PaintPending(); }
 
 void FormWindow::SetFocus() {
-  FWindow->raise();
-  FWindow->activateWindow();
+  AskActive(FWindow);
   TWinControl* active = FForm->ActiveControl();
   WidgetHost* host = active && active != FForm ? HostOf(active) : nullptr;
   if (host)
@@ -477,8 +496,7 @@ void FormWindow::Show() {
     FWindow->showMinimized();
   else
     FWindow->show();
-  FWindow->raise();
-  FWindow->activateWindow();
+  AskActive(FWindow);
   ActivateIfNoneCame();
 }
 
@@ -625,12 +643,20 @@ void FormWindow::ReleaseFirstFrame() {
 void FormWindow::Hide() {
   FinishPrefault();
   ReleaseFirstFrame();
+  // A window manager that believes the going window holds the keyboard gives
+  // it to a window of its own choice (fluxbox: the window it rides on), and
+  // its belief may lag behind the activation the program asked for last
+  // (the help window, shown over the circle whose popup goes because of it):
+  // the manager's choice would undo that activation. Unless the user chose
+  // another window since, that window is named again after the unmapping,
+  // so that the manager hears it last.
+  const ActivationAsked asked = LastAsked();
+  const bool handOver = asked.Window && asked.Window != FWindow && asked.Window->isVisible() &&
+                        (asked.Window->isActiveWindow() || !asked.Superseded);
   FWindow->hide();
+  if (handOver && asked.Window) asked.Window->activateWindow();
 }
 
-void FormWindow::Activate() {
-  FWindow->raise();
-  FWindow->activateWindow();
-}
+void FormWindow::Activate() { AskActive(FWindow); }
 
 }  // namespace vclqt
