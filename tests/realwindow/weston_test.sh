@@ -277,6 +277,48 @@ xdotool key Escape
 wait_mapped 'IRQ Level' 0 || fail "Escape left the pinned 'IRQ Level' window up"
 echo "PASS: the pointer opened 'IRQ Level', a click pinned it, Escape closed it"
 
+# The close box of Qt's decoration: 'IRQ Level', pinned by a click on its
+# circle and closed from its title bar, stays closed when a Help menu entry
+# then opens another window, which gets the keyboard. Each entry's window
+# closes with Escape (the help window's Escape starts the tour, whose popup
+# Escape closes too).
+close_box_then_help_menu() {
+  local entry key title
+  for entry in 't:Technical Support' 'o:Instructions for Settings utility'; do
+    key=${entry%%:*} title=${entry#*:}
+    # Weston follows the X pointer by its moves, and went astray after the last
+    # round's jumps. Qt drops a move to where it last saw the pointer (the
+    # circle, clicked last round): the pointer comes by the bare board.
+    sync_pointer
+    xdotool mousemove "$board_x" "$board_y"
+    xdotool mousemove "$cx" "$cy"
+    wait_mapped 'IRQ Level' 1 || fail "the pointer on the IRQ circle at $cx,$cy opened no 'IRQ Level' window"
+    xdotool click 1
+    wait_focus_on 'IRQ Level'
+    window_box 'IRQ Level' || fail "Weston does not show where the 'IRQ Level' window is"
+    # The close box of Qt's decoration: the rightmost button of its 30-pixel title bar.
+    xdotool mousemove $((win_r - 18)) $((win_t + 15)) click 1
+    wait_mapped 'IRQ Level' 0 || fail "the close box at $((win_r - 18)),$((win_t + 15)) left 'IRQ Level' up"
+    park
+    alt_key h
+    xdotool key "$key"
+    wait_mapped "$title" 1 || fail "Help, $key: no '$title' window"
+    mapped 'IRQ Level' && fail "'IRQ Level', closed with its close box, came back when Help, $key opened '$title'"
+    wait_focus_on "$title"
+    mapped 'IRQ Level' && fail "'IRQ Level', closed with its close box, came back when Help, $key opened '$title'"
+    xdotool key Escape
+    wait_mapped "$title" 0 || fail "Escape left '$title' up"
+    if [[ $title == Instructions* ]]; then
+      wait_mapped 'Base Address' 1 || fail "Escape in the help window started no tour"
+      wait_focus_on 'Base Address'
+      xdotool key Escape
+      wait_mapped 'Base Address' 0 || fail "Escape left the tour's 'Base Address' window up"
+    fi
+  done
+}
+close_box_then_help_menu
+echo "PASS: 'IRQ Level' closed with its close box stayed closed when Help > Technical Support and Help > How to use this program opened"
+
 # File > Exit from the keys ends the program with code 0.
 sleep 0.3
 alt_key f
