@@ -145,6 +145,39 @@ for entry in 'b:Base Address' 'i:IRQ Level' 'l:Load'; do
   }
 done
 
+# The option windows are tool windows with a close box only: they offer
+# neither minimising nor maximising (openbox ignores the Motif hints for
+# those and lists its own allowed actions; fluxbox follows the hints), and
+# they stay resizable. A window shown again is marked again; the manager's
+# word comes a moment after it shows.
+close_box_only() {
+  local title=$1 id=$2 motif allowed i
+  motif=$(xprop -id "$id" _MOTIF_WM_HINTS | sed -n 's/.*= //p')
+  read -r flags functions decorations _ <<<"${motif//,/ }"
+  ((flags & 1 && !(functions & 0x18) && functions & 0x22)) ||
+    fail "'$title': Motif functions $functions (flags $flags) must offer resize and close, not minimise or maximise"
+  ((!(flags & 2) || !(decorations & 0x60))) || fail "'$title': Motif decorations $decorations show minimise or maximise"
+  for i in $(seq 40); do
+    allowed=$(xprop -id "$id" _NET_WM_ALLOWED_ACTIONS)
+    if [[ $allowed != *_NET_WM_ACTION_MINIMIZE* && $allowed == *_NET_WM_ACTION_RESIZE* && $allowed == *_NET_WM_ACTION_CLOSE* ]] &&
+      [[ $wm != openbox || $allowed != *_NET_WM_ACTION_MAXIMIZE* ]]; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "'$title': $wm allows $allowed"
+}
+for title in 'Base Address' 'IRQ Level' 'Load'; do
+  id=$(window_shown "^$title\$" 5) || fail "'$title' is not up"
+  close_box_only "$title" "$id"
+done
+focus_window "$id"
+xdotool key Escape
+window_gone '^Load$' 5 || fail "Escape left 'Load' up"
+id=$(open_from_menu_bar "$wid" s l Load) || fail "Alt+S, l: no window titled 'Load' the second time"
+close_box_only 'Load, shown again,' "$id"
+echo "PASS ($wm): the option windows offer a close box only and stay resizable, shown again too"
+
 # Help > Technical Support, a window whose place is left to the system: the
 # manager places it, title bar and all on the screen.
 tech=$(open_from_menu_bar "$wid" h t 'Technical Support') || fail "Help > Technical Support: no window"

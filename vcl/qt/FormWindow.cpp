@@ -84,6 +84,7 @@ class FormFrame : public QMainWindow {
   void showEvent(QShowEvent* E) override {
     // Before the window is mapped: the X server shows the background at once.
     if (std::exchange(FBackgroundDue, false)) FOwner->SetBackground();
+    if (FOwner->IsTool()) OfferCloseOnly(this);
     QMainWindow::showEvent(E);
     // Qt delivers the first move and resize before the window counts as shown.
     FOwner->Sync();
