@@ -5,12 +5,14 @@
 #include <QDateTime>
 #include <QLayout>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPlatformSurfaceEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -63,6 +65,95 @@ void AskActive(QWidget* Window) {
 
 }  // namespace
 
+bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
+// The own caption of a tool window (FormWindow::OwnCaption): its height, the
+// width of the edges that resize the window, and the close box's size.
+constexpr int kCaptionHeight = 18;
+constexpr int kEdge = 4;
+
+// The thin caption: the title, and a close box at the right. A press
+// elsewhere on it moves the window, by the compositor's hand.
+class ToolCaption : public QWidget {
+ public:
+  ToolCaption(QWidget* Frame, std::function<void()> CloseBox) : QWidget(Frame), FClose(std::move(CloseBox)) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+  QRect CloseBox() const { return QRect(width() - height(), 0, height(), height()).adjusted(2, 2, -2, -2); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const bool active = window()->isActiveWindow();
+    const QPalette& pal = palette();
+    p.fillRect(rect(), active ? pal.color(QPalette::Highlight) : pal.color(QPalette::Mid));
+    const QColor ink = active ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Window);
+    QFont f = font();
+    f.setBold(true);
+    f.setPixelSize(height() - 7);
+    p.setFont(f);
+    p.setPen(ink);
+    const QRect text = rect().adjusted(4, 0, -height() - 2, 0);
+    p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+               QFontMetrics(f).elidedText(window()->windowTitle(), Qt::ElideRight, text.width()));
+    const QRect box = CloseBox();
+    p.fillRect(box,
+               FPressedOnClose && box.contains(FLastPos) ? pal.color(QPalette::Dark) : pal.color(QPalette::Button));
+    p.setPen(QPen(pal.color(QPalette::ButtonText), 1.5));
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF cross = QRectF(box).adjusted(3.5, 3.5, -3.5, -3.5);
+    p.drawLine(cross.topLeft(), cross.bottomRight());
+    p.drawLine(cross.bottomLeft(), cross.topRight());
+  }
+  void mousePressEvent(QMouseEvent* E) override {
+    if (E->button() != Qt::LeftButton) return;
+    FLastPos = E->position().toPoint();
+    FPressedOnClose = CloseBox().contains(FLastPos);
+    if (FPressedOnClose)
+      update();
+    else if (QWindow* w = window()->windowHandle())
+      w->startSystemMove();
+  }
+  void mouseMoveEvent(QMouseEvent* E) override {
+    FLastPos = E->position().toPoint();
+    if (FPressedOnClose) update();
+  }
+  void mouseReleaseEvent(QMouseEvent* E) override {
+    if (E->button() != Qt::LeftButton || !std::exchange(FPressedOnClose, false)) return;
+    update();
+    if (CloseBox().contains(E->position().toPoint())) FClose();
+  }
+  bool event(QEvent* E) override {
+    // Its window's activation reaches the caption as these two.
+    if (E->type() == QEvent::WindowActivate || E->type() == QEvent::WindowDeactivate) update();
+    return QWidget::event(E);
+  }
+
+ private:
+  std::function<void()> FClose;
+  bool FPressedOnClose = false;
+  QPoint FLastPos;
+};
+
+// The window's edges that a press at Pos resizes, for a window of Size
+// whose edges are kEdge wide.
+Qt::Edges EdgesAt(const QPoint& Pos, const QSize& Size) {
+  Qt::Edges edges;
+  if (Pos.x() < kEdge) edges |= Qt::LeftEdge;
+  if (Pos.x() >= Size.width() - kEdge) edges |= Qt::RightEdge;
+  if (Pos.y() < kEdge) edges |= Qt::TopEdge;
+  if (Pos.y() >= Size.height() - kEdge) edges |= Qt::BottomEdge;
+  return edges;
+}
+
+Qt::CursorShape CursorFor(Qt::Edges E) {
+  if (E == (Qt::LeftEdge | Qt::TopEdge) || E == (Qt::RightEdge | Qt::BottomEdge)) return Qt::SizeFDiagCursor;
+  if (E == (Qt::RightEdge | Qt::TopEdge) || E == (Qt::LeftEdge | Qt::BottomEdge)) return Qt::SizeBDiagCursor;
+  if (E & (Qt::LeftEdge | Qt::RightEdge)) return Qt::SizeHorCursor;
+  if (E & (Qt::TopEdge | Qt::BottomEdge)) return Qt::SizeVerCursor;
+  return Qt::ArrowCursor;
+}
+
 // The Qt window itself; it reports to the form's window.
 class FormFrame : public QMainWindow {
  public:
@@ -79,7 +170,29 @@ class FormFrame : public QMainWindow {
   }
   void resizeEvent(QResizeEvent* E) override {
     QMainWindow::resizeEvent(E);
+    if (FOwner->FCaption) FOwner->FCaption->setGeometry(kEdge, kEdge, width() - 2 * kEdge, kCaptionHeight);
     FOwner->Sync();
+  }
+  // The own edges (FormWindow::OwnCaption): the pointer over them shows the
+  // way they resize; a press starts the compositor's resizing.
+  void mousePressEvent(QMouseEvent* E) override {
+    const Qt::Edges edges = FOwner->OwnCaption() ? EdgesAt(E->position().toPoint(), size()) : Qt::Edges();
+    if (edges && E->button() == Qt::LeftButton && windowHandle()) {
+      windowHandle()->startSystemResize(edges);
+      return;
+    }
+    QMainWindow::mousePressEvent(E);
+  }
+  void mouseMoveEvent(QMouseEvent* E) override {
+    if (FOwner->OwnCaption()) setCursor(CursorFor(EdgesAt(E->position().toPoint(), size())));
+    QMainWindow::mouseMoveEvent(E);
+  }
+  void paintEvent(QPaintEvent* E) override {
+    QMainWindow::paintEvent(E);
+    if (!FOwner->OwnCaption()) return;
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::Shadow));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
   }
   void showEvent(QShowEvent* E) override {
     // Before the window is mapped: the X server shows the background at once.
@@ -290,9 +403,15 @@ int FormWindow::MenuHeight() const {
   return bar->height();
 }
 
+TRect FormWindow::OwnFrame() const { return FCaption ? TRect{kEdge, kEdge + kCaptionHeight, kEdge, kEdge} : TRect{}; }
+
 TRect FormWindow::FrameMargins() const {
   TRect m = Frame();
-  m.Top += MenuHeight();
+  const TRect own = OwnFrame();
+  m.Left += own.Left;
+  m.Top += own.Top + MenuHeight();
+  m.Right += own.Right;
+  m.Bottom += own.Bottom;
   return m;
 }
 
@@ -489,8 +608,19 @@ void FormWindow::StyleChanged() {
   }
   if (FForm->FormStyle() == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
   if (border == bsDialog || border == bsSingle || border == bsToolWindow) flags |= Qt::MSWindowsFixedSizeDialogHint;
-  if (border == bsNone) flags |= Qt::FramelessWindowHint;
+  const bool ownCaption = tool && OnWayland();
+  if (border == bsNone || ownCaption) flags |= Qt::FramelessWindowHint;
   flags |= Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint;
+  if (ownCaption && !FCaption) {
+    FCaption = new ToolCaption(FWindow, [this, alive = FForm->WeakRef()] {
+      if (!alive.expired()) GuardedCall([&] { FForm->Close(); });
+    });
+    FWindow->setMouseTracking(true);
+  } else if (!ownCaption && FCaption) {
+    delete FCaption.data();
+  }
+  const TRect own = OwnFrame();
+  FWindow->setContentsMargins(own.Left, own.Top, own.Right, own.Bottom);
   if (border == bsSizeable || border == bsSingle) flags |= Qt::WindowMinMaxButtonsHint;
   const bool shown = FWindow->isVisible();
   FWindow->setWindowFlags(flags);

@@ -61,6 +61,12 @@ class FormWindow : public WidgetWindow<TFormWindow> {
   bool PlacedBySystem() const;
   int MenuHeight() const;
   bool IsTool() const;
+  // A tool window on Wayland draws its own thin caption with a close box only,
+  // and its resizing edges: the decorations Qt draws there offer minimise and
+  // maximise to every window. The caption and edges lie inside the window.
+  bool OwnCaption() const { return FCaption != nullptr; }
+  // The window's own caption and edges, as margins around the client.
+  TRect OwnFrame() const;
   // Why the bounds are put to the window: the form's bounds or the frame
   // changed; the window is being shown; or the window must be put there
   // even where Qt believes it is already (after a restore).
@@ -87,6 +93,7 @@ class FormWindow : public WidgetWindow<TFormWindow> {
   QPointer<FormFrame> FWindow;
   SurfaceWidget* FClient;
   std::unique_ptr<MenuBar> FMenuBar;
+  QPointer<QWidget> FCaption;  // the own caption, while the window draws one
   std::unique_ptr<XFirstFrame> FFirstFrame;
   bool FSyncing = false;
   bool FDefaultPlaced = false;  // a form placed by the system got its first place
