@@ -63,12 +63,10 @@ void AskActive(QWidget* Window) {
   LastAsked() = {Window, false};
 }
 
-}  // namespace
-
 bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
-// The own caption of a tool window (FormWindow::OwnCaption): its height, the
-// width of the edges that resize the window, and the close box's size.
+// The own caption of a tool window (FormWindow::OwnCaption): its height, and
+// the width of the edges that resize the window.
 constexpr int kCaptionHeight = 18;
 constexpr int kEdge = 4;
 
@@ -153,6 +151,8 @@ Qt::CursorShape CursorFor(Qt::Edges E) {
   if (E & (Qt::TopEdge | Qt::BottomEdge)) return Qt::SizeVerCursor;
   return Qt::ArrowCursor;
 }
+
+}  // namespace
 
 // The Qt window itself; it reports to the form's window.
 class FormFrame : public QMainWindow {
@@ -244,18 +244,17 @@ namespace {
 
 // On Wayland a window's place on the screen is the compositor's secret, and
 // so is the pointer's: Qt knows where the pointer is only from the events on
-// its own client areas, not from those its window decorations take (a close
-// box). When one of its menus closes, Qt tells the window under the menu that
-// the pointer entered it, at that last known place, mapped through window
-// places it only guesses: after a popup closed with its close box, that was
-// the circle clicked last, and the entering opened the popup again. Such an
-// entering is dropped; the pointer's next real move over the window tells
-// where it is.
+// its own client areas, not from those its window decorations take. When one
+// of its menus closes, Qt tells the window under the menu that the pointer
+// entered it at that last known place, mapped through window places it only
+// guesses: a place the pointer may have left long ago, in another window
+// (over a circle, whose entering opens its popup). Such an entering is
+// dropped; the pointer's next real move over the window tells where it is.
 class MenuClosedEnterFilter : public QObject {
  public:
   static void Install() {
     static MenuClosedEnterFilter* filter = nullptr;
-    if (filter || !qApp || !QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
+    if (filter || !qApp || !OnWayland()) return;
     filter = new MenuClosedEnterFilter(qApp);
     qApp->installEventFilter(filter);
   }
@@ -618,6 +617,7 @@ void FormWindow::StyleChanged() {
     FWindow->setMouseTracking(true);
   } else if (!ownCaption && FCaption) {
     delete FCaption.data();
+    FWindow->setMouseTracking(false);
   }
   const TRect own = OwnFrame();
   FWindow->setContentsMargins(own.Left, own.Top, own.Right, own.Bottom);
@@ -829,11 +829,10 @@ void FormWindow::Hide() {
   ReleaseFirstFrame();
   // A window manager that believes the going window holds the keyboard gives
   // it to a window of its own choice (fluxbox: the window it rides on), and
-  // its belief may lag behind the activation the program asked for last
-  // (the help window, shown over the circle whose popup goes because of it):
-  // the manager's choice would undo that activation. Unless the user chose
-  // another window since, that window is named again after the unmapping,
-  // so that the manager hears it last.
+  // its belief may lag behind the activation the program asked for last, of
+  // another window: the manager's choice would undo that activation. Unless
+  // the user chose another window since, that window is named again after
+  // the unmapping, so that the manager hears it last.
   const ActivationAsked asked = LastAsked();
   const bool handOver = asked.Window && asked.Window != FWindow && asked.Window->isVisible() &&
                         (asked.Window->isActiveWindow() || !asked.Superseded);
