@@ -273,7 +273,12 @@ void TBoardHighlight::MouseEnterMessage(TMessage& Message) {
   // a close) is stale, and this entry counts afresh.
   if (FEntered) {
     TPopupForm* popup = GroupPopup();
-    if (!popup || (popup->Visible() && popup->WindowState() != wsMinimized)) return;
+    if (!popup || (popup->Visible() && popup->WindowState() != wsMinimized)) {
+      // Back on a circle of the group on the way to the popup: it is entered
+      // again, and nothing is to close.
+      if (TBoardHighlight* owner = popup ? PopupOwner() : nullptr) owner->EndTravel();
+      return;
+    }
   }
   FEntered = true;
   Invalidate();
@@ -324,7 +329,10 @@ bool TBoardHighlight::StartTravel(TPopupForm* Popup) {
       auto* member = dynamic_cast<TBoardHighlight*>(board->Controls(i));
       if (!InGroup(member)) continue;
       const TPoint o = member->ClientToScreen({0, 0});
-      toward = TPointerCorridor::LeftToward(Bounds(o.X, o.Y, member->Width(), member->Height()), p, target);
+      const TRect r = Bounds(o.X, o.Y, member->Width(), member->Height());
+      // Still over the circle, the pointer did not leave it: a window came over it.
+      if (r.Contains(p)) return false;
+      toward = TPointerCorridor::LeftToward(r, p, target);
     }
   }
   if (!toward) return false;
@@ -361,18 +369,6 @@ void TBoardHighlight::TravelTick(TMessage& Message) {
   }
   TPoint p{};
   const bool placed = GetCursorPos(p);
-  // Back on a circle of the group: entered again, nothing to close.
-  if (TBoardImage* board = BoardParent(); placed && board) {
-    for (int i = 0; i < board->ControlCount(); ++i) {
-      auto* member = dynamic_cast<TBoardHighlight*>(board->Controls(i));
-      if (!InGroup(member)) continue;
-      const TPoint o = member->ClientToScreen({0, 0});
-      if (Bounds(o.X, o.Y, member->Width(), member->Height()).Contains(p)) {
-        EndTravel();
-        return;
-      }
-    }
-  }
   if (Message.WParam == kTravelLimitTimer || (placed && !FTravel->Holds(p))) {
     EndTravel();
     popup->Close();
@@ -391,6 +387,16 @@ void TBoardHighlight::Click() {
     return;
   }
   PinGroup();
+}
+
+TBoardHighlight* TBoardHighlight::PopupOwner() const {
+  if (FPopup) return const_cast<TBoardHighlight*>(this);
+  TBoardImage* board = BoardParent();
+  for (int i = 0; board && i < board->ControlCount(); ++i) {
+    auto* member = dynamic_cast<TBoardHighlight*>(board->Controls(i));
+    if (InGroup(member) && member->FPopup) return member;
+  }
+  return nullptr;
 }
 
 TPopupForm* TBoardHighlight::GroupPopup() const {

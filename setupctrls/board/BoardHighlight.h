@@ -125,8 +125,9 @@ class TBoardHighlight : public TGraphicControl {
   bool InGroup(const TControl* Control) const;
   // Sends a pointer notification, marked as coming from the group, to every member.
   void SpreadToGroup(uint32_t Msg);
-  // The group's popup, whichever member built it, or null.
+  // The group's popup, whichever member built it, or null; that member.
   TPopupForm* GroupPopup() const;
+  TBoardHighlight* PopupOwner() const;
   // Enters, pins and leaves this circle, as the pointer would: the group's
   // popup opens pinned and focused.
   void OpenPinned();

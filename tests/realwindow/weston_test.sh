@@ -302,6 +302,90 @@ xdotool key Escape
 wait_mapped 'IRQ Level' 0 || fail "Escape left the pinned 'IRQ Level' window up"
 echo "PASS: the pointer opened 'IRQ Level', a click pinned it, Escape closed it"
 
+# The close box: 'IRQ Level', pinned by a click on its
+# circle and closed from its caption, stays closed when a Help menu entry
+# then opens another window, which gets the keyboard. Each entry's window
+# closes with Escape (the help window's Escape starts the tour, whose popup
+# Escape closes too).
+# The option windows draw their own thin caption: the title and, at the
+# right, a close box (18 pixels high, 4 inside the window's edges), and
+# nothing between them: no minimise, no maximise. They stay resizable from
+# their edges: a drag of the bottom right corner makes 'IRQ Level' larger.
+own_caption() {
+  local row strip colours before_w before_h
+  sync_pointer
+  xdotool mousemove "$board_x" "$board_y"
+  xdotool mousemove "$cx" "$cy"
+  wait_mapped 'IRQ Level' 1 || fail "the pointer on the IRQ circle at $cx,$cy opened no 'IRQ Level' window"
+  xdotool click 1
+  wait_focus_on 'IRQ Level'
+  window_box 'IRQ Level' || fail "Weston does not show where the 'IRQ Level' window is"
+  # The caption's middle row from the window's middle to the close box.
+  row=$((win_t + 13)) strip=$(((win_r - win_l) / 2 - 30))
+  for _ in $(seq 20); do
+    rm -f "$work"/wayland-screenshot-*.png
+    (cd "$work" && weston-screenshooter >/dev/null 2>&1) || continue
+    shot=$outdir/weston-caption.png
+    cp "$(ls "$work"/wayland-screenshot-*.png | head -n1)" "$shot"
+    colours=$(convert "$shot" -crop "${strip}x1+$(((win_l + win_r) / 2))+$row" +repage -unique-colors -format '%w' info:)
+    ((colours == 1)) && break
+    sleep 0.1
+  done
+  ((colours == 1)) || fail "the caption of 'IRQ Level' shows $colours colours between its middle and its close box (screenshot: $shot)"
+  before_w=$((win_r - win_l)) before_h=$((win_b - win_t))
+  xdotool mousemove $((win_r - 2)) $((win_b - 2)) mousedown 1
+  xdotool mousemove $((win_r + 10)) $((win_b + 10))
+  xdotool mousemove $((win_r + 40)) $((win_b + 30)) mouseup 1
+  for _ in $(seq 40); do
+    window_box 'IRQ Level' && ((win_r - win_l > before_w && win_b - win_t > before_h)) && break
+    sleep 0.1
+  done
+  ((win_r - win_l > before_w && win_b - win_t > before_h)) ||
+    fail "a drag of its bottom right corner left 'IRQ Level' at $((win_r - win_l))x$((win_b - win_t)) (it was ${before_w}x$before_h)"
+  park
+  wait_focus_on 'IRQ Level'
+  xdotool key Escape
+  wait_mapped 'IRQ Level' 0 || fail "Escape left the 'IRQ Level' window up"
+}
+own_caption
+echo "PASS: 'IRQ Level' has a caption with a close box only and grows from its bottom right corner"
+
+close_box_then_help_menu() {
+  local entry key title
+  for entry in 't:Technical Support' 'o:Instructions for Settings utility'; do
+    key=${entry%%:*} title=${entry#*:}
+    # Weston follows the X pointer by its moves, and went astray after the last
+    # round's jumps. Qt drops a move to where it last saw the pointer (the
+    # circle, clicked last round): the pointer comes by the bare board.
+    sync_pointer
+    xdotool mousemove "$board_x" "$board_y"
+    xdotool mousemove "$cx" "$cy"
+    wait_mapped 'IRQ Level' 1 || fail "the pointer on the IRQ circle at $cx,$cy opened no 'IRQ Level' window"
+    xdotool click 1
+    wait_focus_on 'IRQ Level'
+    window_box 'IRQ Level' || fail "Weston does not show where the 'IRQ Level' window is"
+    xdotool mousemove $((win_r - 13)) $((win_t + 13)) click 1
+    wait_mapped 'IRQ Level' 0 || fail "the close box at $((win_r - 13)),$((win_t + 13)) left 'IRQ Level' up"
+    park
+    alt_key h
+    xdotool key "$key"
+    wait_mapped "$title" 1 || fail "Help, $key: no '$title' window"
+    mapped 'IRQ Level' && fail "'IRQ Level', closed with its close box, came back when Help, $key opened '$title'"
+    wait_focus_on "$title"
+    mapped 'IRQ Level' && fail "'IRQ Level', closed with its close box, came back when Help, $key opened '$title'"
+    xdotool key Escape
+    wait_mapped "$title" 0 || fail "Escape left '$title' up"
+    if [[ $title == Instructions* ]]; then
+      wait_mapped 'Base Address' 1 || fail "Escape in the help window started no tour"
+      wait_focus_on 'Base Address'
+      xdotool key Escape
+      wait_mapped 'Base Address' 0 || fail "Escape left the tour's 'Base Address' window up"
+    fi
+  done
+}
+close_box_then_help_menu
+echo "PASS: 'IRQ Level' closed with its close box stayed closed when Help > Technical Support and Help > How to use this program opened"
+
 # File > Exit from the keys ends the program with code 0.
 wait_focus_on Setup
 alt_key f

@@ -187,6 +187,39 @@ menu_rows=$(convert "$work/menu.png" -crop "1x100+$((mx + 300))+$my" +repage -de
   awk -F'[,:]' '/#FFFFFF/ { print $2; exit }')
 [[ -n $menu_rows ]] || fail "no white client area within 100 rows of the main window's top"
 menu_bottom=$((my + menu_rows))
+# The option windows are tool windows with a close box only: they offer
+# neither minimising nor maximising (openbox ignores the Motif hints for
+# those and lists its own allowed actions; fluxbox follows the hints), and
+# they stay resizable. A window shown again is marked again; the manager's
+# word comes a moment after it shows.
+close_box_only() {
+  local title=$1 id=$2 motif allowed i
+  motif=$(xprop -id "$id" _MOTIF_WM_HINTS | sed -n 's/.*= //p')
+  read -r flags functions decorations _ <<<"${motif//,/ }"
+  ((flags & 1 && !(functions & 0x18) && functions & 0x22)) ||
+    fail "'$title': Motif functions $functions (flags $flags) must offer resize and close, not minimise or maximise"
+  ((!(flags & 2) || !(decorations & 0x60))) || fail "'$title': Motif decorations $decorations show minimise or maximise"
+  # One look: the manager allows resizing and closing, not minimising (nor, under openbox, maximising).
+  allows_close_only() {
+    allowed=$(xprop -id "$id" _NET_WM_ALLOWED_ACTIONS)
+    [[ $allowed != *_NET_WM_ACTION_MINIMIZE* && $allowed == *_NET_WM_ACTION_RESIZE* && $allowed == *_NET_WM_ACTION_CLOSE* ]] &&
+      [[ $wm != openbox || $allowed != *_NET_WM_ACTION_MAXIMIZE* ]] && return 0
+    echo "$wm allows $allowed" >&2
+    return 1
+  }
+  wait_until 4 "'$title' to offer a close box only" allows_close_only || fail "'$title': $wm allows $allowed"
+}
+for title in 'Base Address' 'IRQ Level' 'Load'; do
+  id=$(window_shown "^$title\$" 5) || fail "'$title' is not up"
+  close_box_only "$title" "$id"
+done
+focus_window "$id"
+xdotool key Escape
+window_gone '^Load$' 5 || fail "Escape left 'Load' up"
+id=$(open_from_menu_bar "$wid" s l Load) || fail "Alt+S, l: no window titled 'Load' the second time"
+close_box_only 'Load, shown again,' "$id"
+echo "PASS ($wm): the option windows offer a close box only and stay resizable, shown again too"
+
 # Help > Technical Support, a window whose place is left to the system: the
 # manager places it, title bar and all on the screen.
 tech=$(open_from_menu_bar "$wid" h t 'Technical Support') || fail "Help > Technical Support: no window"
@@ -291,6 +324,41 @@ for burst in 1 1000; do
   size=$(keeps_size 459x909) || fail "resized to 459x909 after $burst size(s) right after a restore, the window came to $size"
 done
 echo "popups shown again where they were; the user's size after a restore stays"
+
+# Started with the pointer resting on the Load circle, whose popup the hover
+# opens and the help window, shown over the circle, closes again: the help
+# window gets the keyboard all the same, and keeps it. Enter, sent to
+# whichever window holds the keyboard once the popup is gone, starts the
+# tour. A few starts, as the manager's part in it is a matter of timing.
+help_keeps_keyboard_over_circle() {
+  local load_x=$((px + 486)) load_y=$((py + 212)) run
+  # One look: the help window holds the keyboard and no Load popup is up.
+  help_has_keyboard() {
+    local focus
+    focus=$(xdotool getwindowfocus 2>/dev/null)
+    [[ $focus == "$help" ]] || { echo "the keyboard is in '$(xdotool getwindowname "$focus" 2>/dev/null)'" >&2; return 1; }
+    window_down '^Load$'
+  }
+  for run in 1 2 3; do
+    end_processes "$app_pid"
+    xdotool mousemove "$load_x" "$load_y"
+    QT_QPA_PLATFORM=xcb "$settings" >"$work/settings-hover.log" 2>&1 &
+    app_pid=$!
+    watch_pids=$app_pid
+    window_shown '^Setup$' 15 >/dev/null || fail "pointer on the Load circle: no 'Setup' window; output: $(cat "$work/settings-hover.log")"
+    help=$(window_shown '^Instructions for Settings utility$' 5) || fail "pointer on the Load circle: no help window"
+    # The manager's answer to the popup's going comes within moments: the
+    # keyboard must then stay in the help window.
+    wait_until 5 "start $run: the help window to hold the keyboard with no Load popup up" help_has_keyboard &&
+      holds_for 0.3 "start $run: the help window to keep the keyboard" help_has_keyboard ||
+      fail "start $run with the pointer on the Load circle ($load_x,$load_y): the help window did not keep the keyboard"
+    xdotool key Return
+    window_gone '^Instructions for Settings utility$' 5 ||
+      fail "start $run with the pointer on the Load circle: Enter left the help window up"
+  done
+}
+help_keeps_keyboard_over_circle
+echo "PASS ($wm): started three times with the pointer on the Load circle, the help window kept the keyboard"
 
 # The manager gone without a word (it may leave its name on the root): a new
 # start places the support window itself, as with no manager, clear of the

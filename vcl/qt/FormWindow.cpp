@@ -5,13 +5,16 @@
 #include <QDateTime>
 #include <QLayout>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPlatformSurfaceEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -58,6 +61,113 @@ FILE* PlacementTrace() {
   return trace;
 }
 
+// The window the program asked last to be activated, and whether another
+// window has been activated since (the user's choice, which stands).
+struct ActivationAsked {
+  QPointer<QWidget> Window;
+  bool Superseded = false;
+};
+ActivationAsked& LastAsked() {
+  static ActivationAsked asked;
+  return asked;
+}
+
+// Asks the window system to activate Window (raised first).
+void AskActive(QWidget* Window) {
+  Window->raise();
+  Window->activateWindow();
+  LastAsked() = {Window, false};
+}
+
+bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
+// The own caption of a tool window (FormWindow::OwnCaption): its height, and
+// the width of the edges that resize the window.
+constexpr int kCaptionHeight = 18;
+constexpr int kEdge = 4;
+
+// The thin caption: the title, and a close box at the right. A press
+// elsewhere on it moves the window, by the compositor's hand.
+class ToolCaption : public QWidget {
+ public:
+  ToolCaption(QWidget* Frame, std::function<void()> CloseBox) : QWidget(Frame), FClose(std::move(CloseBox)) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+  QRect CloseBox() const { return QRect(width() - height(), 0, height(), height()).adjusted(2, 2, -2, -2); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const bool active = window()->isActiveWindow();
+    const QPalette& pal = palette();
+    p.fillRect(rect(), active ? pal.color(QPalette::Highlight) : pal.color(QPalette::Mid));
+    const QColor ink = active ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Window);
+    QFont f = font();
+    f.setBold(true);
+    f.setPixelSize(height() - 7);
+    p.setFont(f);
+    p.setPen(ink);
+    const QRect text = rect().adjusted(4, 0, -height() - 2, 0);
+    p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+               QFontMetrics(f).elidedText(window()->windowTitle(), Qt::ElideRight, text.width()));
+    const QRect box = CloseBox();
+    p.fillRect(box,
+               FPressedOnClose && box.contains(FLastPos) ? pal.color(QPalette::Dark) : pal.color(QPalette::Button));
+    p.setPen(QPen(pal.color(QPalette::ButtonText), 1.5));
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF cross = QRectF(box).adjusted(3.5, 3.5, -3.5, -3.5);
+    p.drawLine(cross.topLeft(), cross.bottomRight());
+    p.drawLine(cross.bottomLeft(), cross.topRight());
+  }
+  void mousePressEvent(QMouseEvent* E) override {
+    if (E->button() != Qt::LeftButton) return;
+    FLastPos = E->position().toPoint();
+    FPressedOnClose = CloseBox().contains(FLastPos);
+    if (FPressedOnClose)
+      update();
+    else if (QWindow* w = window()->windowHandle())
+      w->startSystemMove();
+  }
+  void mouseMoveEvent(QMouseEvent* E) override {
+    FLastPos = E->position().toPoint();
+    if (FPressedOnClose) update();
+  }
+  void mouseReleaseEvent(QMouseEvent* E) override {
+    if (E->button() != Qt::LeftButton || !std::exchange(FPressedOnClose, false)) return;
+    update();
+    if (CloseBox().contains(E->position().toPoint())) FClose();
+  }
+  bool event(QEvent* E) override {
+    // Its window's activation reaches the caption as these two.
+    if (E->type() == QEvent::WindowActivate || E->type() == QEvent::WindowDeactivate) update();
+    return QWidget::event(E);
+  }
+
+ private:
+  std::function<void()> FClose;
+  bool FPressedOnClose = false;
+  QPoint FLastPos;
+};
+
+// The window's edges that a press at Pos resizes, for a window of Size
+// whose edges are kEdge wide.
+Qt::Edges EdgesAt(const QPoint& Pos, const QSize& Size) {
+  Qt::Edges edges;
+  if (Pos.x() < kEdge) edges |= Qt::LeftEdge;
+  if (Pos.x() >= Size.width() - kEdge) edges |= Qt::RightEdge;
+  if (Pos.y() < kEdge) edges |= Qt::TopEdge;
+  if (Pos.y() >= Size.height() - kEdge) edges |= Qt::BottomEdge;
+  return edges;
+}
+
+Qt::CursorShape CursorFor(Qt::Edges E) {
+  if (E == (Qt::LeftEdge | Qt::TopEdge) || E == (Qt::RightEdge | Qt::BottomEdge)) return Qt::SizeFDiagCursor;
+  if (E == (Qt::RightEdge | Qt::TopEdge) || E == (Qt::LeftEdge | Qt::BottomEdge)) return Qt::SizeBDiagCursor;
+  if (E & (Qt::LeftEdge | Qt::RightEdge)) return Qt::SizeHorCursor;
+  if (E & (Qt::TopEdge | Qt::BottomEdge)) return Qt::SizeVerCursor;
+  return Qt::ArrowCursor;
+}
+
 }  // namespace
 
 // The Qt window itself; it reports to the form's window.
@@ -76,11 +186,34 @@ class FormFrame : public QMainWindow {
   }
   void resizeEvent(QResizeEvent* E) override {
     QMainWindow::resizeEvent(E);
+    if (FOwner->FCaption) FOwner->FCaption->setGeometry(kEdge, kEdge, width() - 2 * kEdge, kCaptionHeight);
     FOwner->Sync();
+  }
+  // The own edges (FormWindow::OwnCaption): the pointer over them shows the
+  // way they resize; a press starts the compositor's resizing.
+  void mousePressEvent(QMouseEvent* E) override {
+    const Qt::Edges edges = FOwner->OwnCaption() ? EdgesAt(E->position().toPoint(), size()) : Qt::Edges();
+    if (edges && E->button() == Qt::LeftButton && windowHandle()) {
+      windowHandle()->startSystemResize(edges);
+      return;
+    }
+    QMainWindow::mousePressEvent(E);
+  }
+  void mouseMoveEvent(QMouseEvent* E) override {
+    if (FOwner->OwnCaption()) setCursor(CursorFor(EdgesAt(E->position().toPoint(), size())));
+    QMainWindow::mouseMoveEvent(E);
+  }
+  void paintEvent(QPaintEvent* E) override {
+    QMainWindow::paintEvent(E);
+    if (!FOwner->OwnCaption()) return;
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::Shadow));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
   }
   void showEvent(QShowEvent* E) override {
     // Before the window is mapped: the X server shows the background at once.
     if (std::exchange(FBackgroundDue, false)) FOwner->SetBackground();
+    if (FOwner->IsTool()) OfferCloseOnly(this);
     QMainWindow::showEvent(E);
     // Qt delivers the first move and resize before the window counts as shown.
     FOwner->Sync();
@@ -88,7 +221,9 @@ class FormFrame : public QMainWindow {
   void changeEvent(QEvent* E) override {
     QMainWindow::changeEvent(E);
     if (E->type() == QEvent::ActivationChange) {
-      DeliverActivation(FForm, isActiveWindow());
+      const bool active = isActiveWindow();
+      if (active && LastAsked().Window != this) LastAsked().Superseded = true;
+      DeliverActivation(FForm, active);
     } else if (E->type() == QEvent::WindowStateChange) {
       FOwner->StateChanged(static_cast<QWindowStateChangeEvent*>(E)->oldState());
     }
@@ -127,7 +262,59 @@ class FormFrame : public QMainWindow {
   bool FBackgroundDue = false;
 };
 
+namespace {
+
+// On Wayland a window's place on the screen is the compositor's secret, and
+// so is the pointer's: Qt knows where the pointer is only from the events on
+// its own client areas, not from those its window decorations take. When one
+// of its menus closes, Qt tells the window under the menu that the pointer
+// entered it at that last known place, mapped through window places it only
+// guesses: a place the pointer may have left long ago, in another window
+// (over a circle, whose entering opens its popup). Such an entering is
+// dropped; the pointer's next real move over the window tells where it is.
+class MenuClosedEnterFilter : public QObject {
+ public:
+  static void Install() {
+    static MenuClosedEnterFilter* filter = nullptr;
+    if (filter || !qApp || !OnWayland()) return;
+    filter = new MenuClosedEnterFilter(qApp);
+    qApp->installEventFilter(filter);
+  }
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* E) override {
+    auto* window = qobject_cast<QWindow*>(Watched);
+    if (!window) return false;
+    switch (E->type()) {
+      case QEvent::Leave:
+        // Qt's menus are popup windows; the entering it makes up follows the leaving.
+        FMenuLeft = window->type() == Qt::Popup;
+        return false;
+      case QEvent::Enter: {
+        const bool madeUp = std::exchange(FMenuLeft, false);
+        return madeUp && window->type() != Qt::Popup && IsFormWindow(window);
+      }
+      case QEvent::MouseMove:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease: FMenuLeft = false; return false;
+      default: return false;
+    }
+  }
+
+ private:
+  using QObject::QObject;
+  static bool IsFormWindow(const QWindow* Window) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->windowHandle() == Window) return dynamic_cast<FormFrame*>(w) != nullptr;
+    return false;
+  }
+  bool FMenuLeft = false;
+};
+
+}  // namespace
+
 FormWindow::FormWindow(TCustomForm* Form) : WidgetWindow(Form), FForm(Form), FPlacement(PlacementMemory()) {
+  MenuClosedEnterFilter::Install();
   FWindow = new FormFrame(this, Form);
   FWindow->setAttribute(Qt::WA_DeleteOnClose, false);
   FClient = new SurfaceWidget(Form, FWindow);
@@ -173,8 +360,7 @@ void FormWindow::Invalidate(const TRect& R) { FClient->Invalidate(R); }
 void FormWindow::Flush() { FClient->PaintPending(); }
 
 void FormWindow::SetFocus() {
-  FWindow->raise();
-  FWindow->activateWindow();
+  AskActive(FWindow);
   TWinControl* active = FForm->ActiveControl();
   WidgetHost* host = active && active != FForm ? HostOf(active) : nullptr;
   if (host)
@@ -230,9 +416,15 @@ int FormWindow::MenuHeight() const {
   return bar->height();
 }
 
+TRect FormWindow::OwnFrame() const { return FCaption ? TRect{kEdge, kEdge + kCaptionHeight, kEdge, kEdge} : TRect{}; }
+
 TRect FormWindow::FrameMargins() const {
   TRect m = Frame();
-  m.Top += MenuHeight();
+  const TRect own = OwnFrame();
+  m.Left += own.Left;
+  m.Top += own.Top + MenuHeight();
+  m.Right += own.Right;
+  m.Bottom += own.Bottom;
   return m;
 }
 
@@ -373,8 +565,20 @@ void FormWindow::StyleChanged() {
   }
   if (FForm->FormStyle() == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
   if (border == bsDialog || border == bsSingle || border == bsToolWindow) flags |= Qt::MSWindowsFixedSizeDialogHint;
-  if (border == bsNone) flags |= Qt::FramelessWindowHint;
+  const bool ownCaption = tool && OnWayland();
+  if (border == bsNone || ownCaption) flags |= Qt::FramelessWindowHint;
   flags |= Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint;
+  if (ownCaption && !FCaption) {
+    FCaption = new ToolCaption(FWindow, [this, alive = FForm->WeakRef()] {
+      if (!alive.expired()) GuardedCall([&] { FForm->Close(); });
+    });
+    FWindow->setMouseTracking(true);
+  } else if (!ownCaption && FCaption) {
+    delete FCaption.data();
+    FWindow->setMouseTracking(false);
+  }
+  const TRect own = OwnFrame();
+  FWindow->setContentsMargins(own.Left, own.Top, own.Right, own.Bottom);
   if (border == bsSizeable || border == bsSingle) flags |= Qt::WindowMinMaxButtonsHint;
   const bool shown = FWindow->isVisible();
   FWindow->setWindowFlags(flags);
@@ -423,8 +627,7 @@ void FormWindow::Show() {
     FWindow->showMinimized();
   else
     FWindow->show();
-  FWindow->raise();
-  FWindow->activateWindow();
+  AskActive(FWindow);
   ActivateIfNoneCame();
 }
 
@@ -549,13 +752,20 @@ void FormWindow::ReleaseFirstFrame() {
 void FormWindow::Hide() {
   FinishPrefault();
   ReleaseFirstFrame();
+  // A window manager that believes the going window holds the keyboard gives
+  // it to a window of its own choice (fluxbox: the window it rides on), and
+  // its belief may lag behind the activation the program asked for last, of
+  // another window: the manager's choice would undo that activation. Unless
+  // the user chose another window since, that window is named again after
+  // the unmapping, so that the manager hears it last.
+  const ActivationAsked asked = LastAsked();
+  const bool handOver = asked.Window && asked.Window != FWindow && asked.Window->isVisible() &&
+                        (asked.Window->isActiveWindow() || !asked.Superseded);
   FWindow->hide();
+  if (handOver && asked.Window) asked.Window->activateWindow();
   Tell(Event(TPlacementEvent::TKind::Hide));
 }
 
-void FormWindow::Activate() {
-  FWindow->raise();
-  FWindow->activateWindow();
-}
+void FormWindow::Activate() { AskActive(FWindow); }
 
 }  // namespace vclqt

@@ -60,6 +60,12 @@ class FormWindow : public WidgetWindow<TFormWindow> {
   bool PlacedBySystem() const;
   int MenuHeight() const;
   bool IsTool() const;
+  // A tool window on Wayland draws its own thin caption with a close box only,
+  // and its resizing edges: the decorations Qt draws there offer minimise and
+  // maximise to every window. The caption and edges lie inside the window.
+  bool OwnCaption() const { return FCaption != nullptr; }
+  // The window's own caption and edges, as margins around the client.
+  TRect OwnFrame() const;
   using Apply = TPlacementEvent::TWhy;
   // Puts the frame where the form's outer bounds say, whatever the frame's size.
   void ApplyBounds(Apply Why = Apply::Changed);
@@ -85,6 +91,7 @@ class FormWindow : public WidgetWindow<TFormWindow> {
   QPointer<FormFrame> FWindow;
   SurfaceWidget* FClient;
   std::unique_ptr<MenuBar> FMenuBar;
+  QPointer<QWidget> FCaption;  // the own caption, while the window draws one
   std::unique_ptr<XFirstFrame> FFirstFrame;
   bool FSyncing = false;
   TWindowPlacement FPlacement;

@@ -12,6 +12,8 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -162,6 +164,79 @@ class StateNotices : public QAbstractNativeEventFilter {
   std::vector<QPointer<QWidget>> FExpected;
 };
 
+// Tool windows offer the close box only. The Motif hints Qt writes for them
+// say so, and most managers follow those; one that ignores them (openbox: it
+// still allows minimising and maximising) takes a window pinned open from a
+// menu as one that can do neither, while another (fluxbox) gives such a
+// window no buttons at all. What a manager makes of the hints shows in the
+// actions it allows the first tool window it frames: allowing it to minimise
+// against the hints gives that window, and every tool window after it
+// before it maps, the menu type first, before Qt's utility type.
+class CloseOnlyTools : public QAbstractNativeEventFilter {
+ public:
+  explicit CloseOnlyTools(xcb_connection_t* C) : FConnection(C) {
+    xcb_intern_atom_cookie_t cookies[kAtoms];
+    for (size_t i = 0; i < kAtoms; ++i) cookies[i] = xcb_intern_atom(C, 0, strlen(kNames[i]), kNames[i]);
+    for (size_t i = 0; i < kAtoms; ++i) {
+      xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(C, cookies[i], nullptr);
+      FAtom[i] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+      free(reply);
+    }
+  }
+  void Showing(QWidget* Window) {
+    if (std::find(std::begin(FAtom), std::end(FAtom), xcb_atom_t{XCB_ATOM_NONE}) != std::end(FAtom)) return;
+    if (FHints == Hints::Ignored) {
+      MarkMenu(NativeWindow(Window));
+    } else if (FHints == Hints::Unknown) {
+      FWatched.erase(std::remove(FWatched.begin(), FWatched.end(), nullptr), FWatched.end());
+      FWatched.push_back(Window);
+    }
+  }
+  bool nativeEventFilter(const QByteArray& Type, void* Message, qintptr*) override {
+    if (FWatched.empty() || Type != "xcb_generic_event_t") return false;
+    const auto* e = static_cast<const xcb_generic_event_t*>(Message);
+    if ((e->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
+    const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+    if (p->state != XCB_PROPERTY_NEW_VALUE || p->atom != FAtom[kAllowed]) return false;
+    const auto it = std::find_if(FWatched.begin(), FWatched.end(),
+                                 [&](const QPointer<QWidget>& W) { return W && NativeWindow(W) == p->window; });
+    if (it == FWatched.end()) return false;
+    bool minimise = false;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        FConnection, xcb_get_property(FConnection, 0, p->window, FAtom[kAllowed], XCB_ATOM_ATOM, 0, 64), nullptr);
+    if (reply && reply->format == 32) {
+      const auto* actions = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+      const int count = xcb_get_property_value_length(reply) / 4;
+      minimise = std::find(actions, actions + count, FAtom[kMinimize]) != actions + count;
+    }
+    free(reply);
+    FHints = minimise ? Hints::Ignored : Hints::Followed;
+    if (minimise)
+      for (const QPointer<QWidget>& w : FWatched)
+        if (w && w->isVisible()) MarkMenu(NativeWindow(w));
+    FWatched.clear();
+    return false;
+  }
+
+ private:
+  enum { kType, kMenu, kUtility, kNormal, kAllowed, kMinimize, kAtoms };
+  static constexpr const char* kNames[kAtoms] = {"_NET_WM_WINDOW_TYPE",         "_NET_WM_WINDOW_TYPE_MENU",
+                                                 "_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_NORMAL",
+                                                 "_NET_WM_ALLOWED_ACTIONS",     "_NET_WM_ACTION_MINIMIZE"};
+  void MarkMenu(xcb_window_t W) {
+    if (!W) return;
+    // In order of preference: a manager takes the first type it knows.
+    xcb_change_property(FConnection, XCB_PROP_MODE_REPLACE, W, FAtom[kType], XCB_ATOM_ATOM, 32, 3, FAtom + kMenu);
+    xcb_flush(FConnection);
+  }
+
+  enum class Hints { Unknown, Followed, Ignored };
+  xcb_connection_t* FConnection;
+  xcb_atom_t FAtom[kAtoms];
+  Hints FHints = Hints::Unknown;
+  std::vector<QPointer<QWidget>> FWatched;
+};
+
 void SetBackgroundPixel(xcb_connection_t* C, xcb_window_t W, const xcb_visualtype_t& V, uint32_t Rgb) {
   const uint32_t pixel = PixelOf(V, Rgb);
   xcb_change_window_attributes(C, W, XCB_CW_BACK_PIXEL, &pixel);
@@ -260,6 +335,18 @@ void SkipOwnStateNotice(QWidget* Window, Qt::WindowStates States) {
     qAddPostRoutine([] { delete std::exchange(notices, nullptr); });
   }
   notices->Expect(Window);
+}
+
+void OfferCloseOnly(QWidget* Window) {
+  xcb_connection_t* c = Connection();
+  if (!c || !NativeWindow(Window)) return;
+  static CloseOnlyTools* tools = nullptr;
+  if (!tools) {
+    tools = new CloseOnlyTools(c);
+    qApp->installNativeEventFilter(tools);
+    qAddPostRoutine([] { delete std::exchange(tools, nullptr); });
+  }
+  tools->Showing(Window);
 }
 
 bool XFirstFrame::Add(const QPoint& At, const QImage& Picture) {

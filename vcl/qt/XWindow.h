@@ -38,6 +38,9 @@ void SetXBackgroundColor(QWidget* Window, uint32_t Rgb);
 // notice of that one change is not passed on to Qt, which learns nothing
 // from it. A window whose state Qt leaves empty gets no such notice.
 void SkipOwnStateNotice(QWidget* Window, Qt::WindowStates States);
+// Says that Qt is about to map the tool window Window, which is to offer its
+// close box only (no minimise, no maximise) and stay resizable.
+void OfferCloseOnly(QWidget* Window);
 
 // Pictures that a window shows from the moment the X server maps it, before
 // the program has painted: small X windows of our own inside it, each with a
