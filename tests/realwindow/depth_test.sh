@@ -17,7 +17,7 @@ steps=2
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 . "$(dirname "${BASH_SOURCE[0]}")/../../tools/xwindows.sh"
-for tool in Xvfb xdotool import convert; do
+for tool in Xvfb xdotool xev import convert; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 [[ -x $settings ]] || fail "no program at $settings"
@@ -47,7 +47,7 @@ code=$? out=$(cat "$work/x8/out")
 echo "8-bit screen: code 1, $out"
 
 # Two servers, a program on each.
-declare -A display
+declare -A display app
 for depth in 24 16; do
   mkdir -m 700 "$work/x$depth" "$work/x$depth/runtime"
   start_xvfb "$work/x$depth" -screen 0 ${screen_w}x${screen_h}x$depth -br || fail "no $depth-bit X server"
@@ -55,6 +55,7 @@ for depth in 24 16; do
   display[$depth]=$DISPLAY
   xdotool mousemove $((screen_w - 1)) $((screen_h - 1))
   XDG_RUNTIME_DIR=$work/x$depth/runtime QT_QPA_PLATFORM=xcb "$settings" >"$work/x$depth/settings.log" 2>&1 &
+  app[$depth]=$!
   pids+=("$!")
 done
 # Runs a command on the server of the depth given.
@@ -114,6 +115,29 @@ for depth in 24 16; do
   on $depth window_shown '^Base Address$' 5 >/dev/null || fail "the tour opened no 'Base Address' on the $depth-bit screen"
 done
 same_picture base-address
+
+# Where the program has not painted yet (a part of the popup uncovered while
+# it is busy), the server shows the window's background: the very colour the
+# program paints there at 16 bits. The program is stopped, a window of
+# another client covers the popup's bottom corner and goes.
+eval "$(on 16 xdotool getwindowgeometry --shell "$(on 16 window_shown '^Base Address$' 1)")"
+corner="$((X + 5)),$((Y + HEIGHT - 5))"
+painted=$(convert "$work/base-address-16.ppm" -format "%[hex:p{$corner}]" info:)
+kill -STOP "${app[16]}"
+DISPLAY=${display[16]} xev -geometry "100x60+$((X + 2))+$((Y + HEIGHT - 62))" >/dev/null 2>&1 &
+xev_pid=$!
+pids+=("$xev_pid")
+on 16 window_shown '^Event Tester$' 5 >/dev/null || fail "xev showed no window"
+end_processes "$xev_pid"
+on 16 window_gone '^Event Tester$' 5 || fail "xev's window stays"
+deadline=$(($(date +%s%N) + 5000000000))
+until shown=$(on 16 import -window root -depth 8 ppm:- | convert - -format "%[hex:p{$corner}]" info:) &&
+  [[ $shown == "$painted" ]]; do
+  (($(date +%s%N) < deadline)) || fail "the uncovered background shows #$shown where the program paints #$painted"
+  sleep 0.05
+done
+kill -CONT "${app[16]}"
+echo "the uncovered background at 16 bits is the painted colour, #$painted"
 for depth in 24 16; do
   on $depth focus_window "$(on $depth window_shown '^Base Address$' 1)"
   on $depth xdotool key Escape
