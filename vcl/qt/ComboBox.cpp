@@ -57,6 +57,8 @@ class ComboBoxWindow : public NativeWindow<TComboBoxWindow> {
  public:
   explicit ComboBoxWindow(TComboBox* Combo) : NativeWindow(Combo, NewCombo(Combo)), FCombo(Combo) {
     ListKeys::Install();
+    // The list is a window of its own, drawn as the box is.
+    if (Box()->graphicsEffect()) DrawTextThroughTrueColour(Box()->view());
     ItemsChanged();
     ItemIndexChanged();
     if (!Combo->Caption().empty()) TextChanged();

@@ -1,13 +1,54 @@
 #include "qt/NativeControl.h"
 
+#include <QGraphicsEffect>
+#include <QGuiApplication>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QScreen>
 #include <QWidget>
 #include <optional>
 
 #include "Input.h"
 
 namespace vclqt {
+
+namespace {
+
+// Paints its widget into a 32-bit picture, then that onto the 16-bit buffer;
+// onto any other target the widget paints as it would without it.
+class TrueColourPaint : public QGraphicsEffect {
+ public:
+  using QGraphicsEffect::QGraphicsEffect;
+
+ protected:
+  void draw(QPainter* Painter) override {
+    const QPaintEngine* engine = Painter->paintEngine();
+    const QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image ||
+        static_cast<const QImage*>(device)->format() != QImage::Format_RGB16) {
+      drawSource(Painter);
+      return;
+    }
+    QPoint offset;
+    const QPixmap picture = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+    Painter->drawPixmap(offset, picture);
+  }
+};
+
+bool SixteenBitScreen() {
+  for (const QScreen* s : QGuiApplication::screens())
+    if (s->depth() == 16) return true;
+  return false;
+}
+
+}  // namespace
+
+void DrawTextThroughTrueColour(QWidget* Widget) {
+  if (Widget && !Widget->graphicsEffect() && SixteenBitScreen()) Widget->setGraphicsEffect(new TrueColourPaint(Widget));
+}
 
 NativeEvents::NativeEvents(TWinControl* Control, QWidget* Widget) : FControl(Control), FWidget(Widget) {
   Widget->installEventFilter(this);

@@ -27,6 +27,12 @@ class NativeEvents : public QObject {
   QPointer<QWidget> FWidget;
 };
 
+// On a screen of 16 bits a pixel, has Widget (and its inner widgets) drawn
+// through a 32-bit picture: Qt's raster engine writes the glyphs of a bitmap
+// face (the 8-point strike) into 16-bit buffers with half their row stride,
+// each line of text torn over two half-rows. Elsewhere it does nothing.
+void DrawTextThroughTrueColour(QWidget* Widget);
+
 // The window of a standard control: its native widget, placed and shown as
 // the control says.
 template <class Interface>
@@ -36,6 +42,7 @@ class NativeWindow : public WidgetWindow<Interface> {
     this->Attach(Widget);
     FEvents = std::make_unique<NativeEvents>(Control, Widget);
     Widget->setAttribute(Qt::WA_Hover);
+    DrawTextThroughTrueColour(Widget);
     this->ApplyFont();
     this->PlaceWidget();
     Widget->setEnabled(Control->Enabled());

@@ -6,6 +6,9 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 
 #include "qt/Accessible.h"
 #include "qt/FormWindow.h"
@@ -19,10 +22,29 @@ namespace {
 
 TRect ToRect(const QRect& R) { return Rect(R.left(), R.top(), R.left() + R.width(), R.top() + R.height()); }
 
+// Windows are drawn in true colour: a screen of fewer than 15 bits a pixel
+// (a palette of 256 colours, say) gives Qt a buffer its painter cannot draw
+// on, and every window would stay empty. The program says so and ends.
+void RefuseScreensTooShallow() {
+  for (const QScreen* s : QGuiApplication::screens()) {
+    if (s->depth() >= 15) continue;
+    QByteArray where = "\"" + s->name().toLocal8Bit() + "\"";
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && qEnvironmentVariableIsSet("DISPLAY"))
+      where += " of display " + qgetenv("DISPLAY");
+    std::fprintf(stderr,
+                 "%s: the screen %s has %d-bit colour; the program needs at least 15 bits a pixel "
+                 "(thousands of colours).\n",
+                 program_invocation_short_name, where.constData(), s->depth());
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+}
+
 class QtWindowSystem : public TWindowSystem {
  public:
   void Start() override {
     StartApplication();
+    RefuseScreensTooShallow();
     InstallAccessibility();
   }
   bool Started() const override { return ApplicationStarted(); }

@@ -95,12 +95,19 @@ xcb_window_t NativeWindow(QWidget* Window) {
   return handle ? static_cast<xcb_window_t>(handle->winId()) : xcb_window_t{0};
 }
 
-// An 8-bit channel scaled into the bits of Mask.
+// An 8-bit channel scaled into the bits of Mask. Into fewer bits it keeps the
+// top ones, as Qt's own conversion does for a 16-bit buffer: the server's
+// pixels before a paint are then the ones the paint puts there.
 uint32_t Channel(uint32_t Value, uint32_t Mask) {
   if (!Mask) return 0;
   int shift = 0;
   while (!((Mask >> shift) & 1)) ++shift;
   const uint32_t max = Mask >> shift;
+  if (max < 255) {
+    int bits = 0;
+    while (max >> bits) ++bits;
+    return (Value >> (8 - bits)) << shift;
+  }
   return ((Value * max + 127) / 255) << shift;
 }
 
