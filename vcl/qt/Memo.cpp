@@ -64,7 +64,9 @@ class MemoWindow : public NativeWindow<TMemoWindow> {
       }
       layout.endLayout();
     }
-    return static_cast<int>(std::ceil(height + 2 * margin)) + 2 * frame;
+    // The box scrolls unless its view holds the lines, a margin above and
+    // below, and one pixel more.
+    return static_cast<int>(std::ceil(height + 2 * margin)) + 1 + 2 * frame;
   }
 
  private:
