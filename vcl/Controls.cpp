@@ -246,6 +246,12 @@ void TControl::SetCaption(const std::string& Value) {
   AccessibleChanged(acName);
 }
 
+void TControl::SetHint(const std::string& Value) {
+  if (Value == FHint) return;
+  FHint = Value;
+  AccessibleChanged(acDescription);
+}
+
 std::string TControl::AccessibleName() const {
   // "&&" stands for one "&"; a lone "&" only marks the shortcut.
   std::string name;

@@ -130,6 +130,9 @@ class TControl : public TComponent {
   void SetShowHint(bool Value) { FShowHint = Value; }
   bool ParentShowHint() const { return FParentShowHint; }
   void SetParentShowHint(bool Value) { FParentShowHint = Value; }
+  // A longer word about the control; assistive technology reads it as the description.
+  const std::string& Hint() const { return FHint; }
+  void SetHint(const std::string& Value);
 
   // Sizing to the content: CanAutoSize proposes a size, AdjustSize applies it
   // once the control is on screen and not being loaded.
@@ -191,7 +194,7 @@ class TControl : public TComponent {
   // defaults to the caption without its "&" marks.
   virtual TAccessibleRole AccessibleRole() const { return arNone; }
   virtual std::string AccessibleName() const;
-  virtual std::string AccessibleDescription() const { return {}; }
+  virtual std::string AccessibleDescription() const { return FHint; }
   // Hidden and disabled are read from the control itself.
   virtual TAccessibleStates AccessibleState() const { return 0; }
   // Tells the window system that the face changed; it compares states itself,
@@ -240,6 +243,7 @@ class TControl : public TComponent {
   bool FShowHint = false;
   bool FParentShowHint = true;
   std::string FCaption;
+  std::string FHint;
   TControlStyle FControlStyle = csCaptureMouse | csClickEvents | csSetCaption | csDoubleClicks;
   TNotifyEvent FOnClick, FOnDblClick, FOnResize;
   TMouseEvent FOnMouseDown, FOnMouseUp;

@@ -54,6 +54,7 @@ void RegisterStandardClasses() {
       .Object("Font", &TControl::Font)
       .Prop("ParentFont", &TControl::ParentFont, &TControl::SetParentFont)
       .Prop("Caption", &TControl::Caption, &TControl::SetCaption)
+      .Prop("Hint", &TControl::Hint, &TControl::SetHint)
       .Prop("ShowHint", &TControl::ShowHint, &TControl::SetShowHint)
       .Prop("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint)
       .Event("OnClick", &TControl::OnClick, &TControl::SetOnClick)

@@ -5,6 +5,42 @@
 
 #include "Forms.h"
 
+// ---------------------------------------------------------------- names
+
+std::string PanelName(const TControl* Control) {
+  for (const TWinControl* p = Control ? Control->Parent() : nullptr; p; p = p->Parent())
+    if (std::string name = p->AccessibleName(); !name.empty() || dynamic_cast<const TCustomForm*>(p)) return name;
+  return {};
+}
+
+std::string LabelOrPanelName(const TControl* Control) {
+  const TWinControl* p = Control->Parent();
+  if (!p) return {};
+  const int left = Control->Left(), top = Control->Top(), right = left + Control->Width(),
+            bottom = top + Control->Height();
+  // The closest label that ends where the control begins: on its row to its
+  // left, or above it over its width; one further off labels something else.
+  const TLabel* best = nullptr;
+  int bestGap = 0;
+  for (int i = 0; i < p->ControlCount(); ++i) {
+    const auto* label = dynamic_cast<const TLabel*>(p->Controls(i));
+    if (!label || !label->Visible() || label->AccessibleName().empty()) continue;
+    const int lr = label->Left() + label->Width(), lb = label->Top() + label->Height();
+    const int mid = label->Top() + label->Height() / 2;
+    int gap = -1;
+    if (lr <= left && mid >= top && mid < bottom)
+      gap = left - lr;
+    else if (lb <= top && label->Left() < right && lr > left)
+      gap = top - lb;
+    if (gap < 0 || gap > Control->Height()) continue;
+    if (!best || gap < bestGap) {
+      best = label;
+      bestGap = gap;
+    }
+  }
+  return best ? best->AccessibleName() : PanelName(Control);
+}
+
 // ---------------------------------------------------------------- TLabel
 
 TLabel::TLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
@@ -128,6 +164,8 @@ TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner) {
 
 std::unique_ptr<TControlWindow> TEdit::CreateControlWindow() { return WindowSystem().CreateEdit(this); }
 
+std::string TEdit::AccessibleName() const { return LabelOrPanelName(this); }
+
 std::string TEdit::Text() const { return HandleAllocated() ? EditWindow()->Text() : Caption(); }
 
 void TEdit::CaptionChanged() {
@@ -224,6 +262,13 @@ void TComboBox::SetItemIndex(int Value) {
   if (HandleAllocated()) ComboWindow()->ItemIndexChanged();
 }
 
+std::string TComboBox::AccessibleName() const { return LabelOrPanelName(this); }
+
+int TComboBox::FittingWidth() {
+  HandleNeeded();
+  return ComboWindow()->FittingWidth();
+}
+
 std::string TComboBox::Text() const { return HandleAllocated() ? ComboWindow()->Text() : Caption(); }
 
 void TComboBox::CaptionChanged() {
@@ -269,6 +314,11 @@ TMemo::~TMemo() {
 }
 
 std::unique_ptr<TControlWindow> TMemo::CreateControlWindow() { return WindowSystem().CreateMemo(this); }
+
+int TMemo::FittingHeight() {
+  HandleNeeded();
+  return MemoWindow()->FittingHeight();
+}
 
 std::string TMemo::Text() const {
   std::string text = FLines->Text();

@@ -19,6 +19,7 @@ class TLabel : public TGraphicControl {
   void SetTransparent(bool Value);
   // A stored size is the caption's own once the layout is read.
   void Loaded() override;
+  TAccessibleRole AccessibleRole() const override { return arLabel; }
 
  protected:
   void Paint() override;
@@ -52,6 +53,14 @@ class TButton : public TWinControl {
   bool FCancel = false;
 };
 
+// What a control that sets a value is called: the label that stands just
+// before it (to its left on its row, or above it), else its panel's caption,
+// else its window's title.
+std::string LabelOrPanelName(const TControl* Control);
+// The caption of the nearest enclosing container that has one, else the
+// window's title: what a control without a label of its own belongs to.
+std::string PanelName(const TControl* Control);
+
 // A single-line edit box. Typed characters pass through OnKeyPress first
 // (Ctrl+C, V, X, A, Z as the characters 3, 22, 24, 1, 26), so a handler can
 // drop or replace them, or do a paste itself with SelText.
@@ -73,6 +82,8 @@ class TEdit : public TWinControl {
   // Replaces the selection (or inserts at the caret) as typing would.
   void SetSelText(const std::string& Value);
   void SelectAll();
+  // Named by what it sets, not by the text in it.
+  std::string AccessibleName() const override;
 
   const TNotifyEvent& OnChange() const { return FOnChange; }
   void SetOnChange(const TNotifyEvent& Value) { FOnChange = Value; }
@@ -115,6 +126,11 @@ class TComboBox : public TWinControl {
   void SetDroppedDown(bool Value);
   // An open list takes Enter (to pick) and Escape (to close) before the form's buttons.
   bool WantsKey(char Key) const override { return (Key == 13 || Key == 27) && DroppedDown(); }
+  // Named by what it sets, not by the item it shows.
+  std::string AccessibleName() const override;
+  // The width at which the box shows its longest item whole, as the window
+  // system draws it; 0 when it cannot say.
+  int FittingWidth();
 
   // Raised when the user picks an item or types.
   const TNotifyEvent& OnChange() const { return FOnChange; }
@@ -164,6 +180,9 @@ class TMemo : public TWinControl {
   bool WantReturns() const { return FWantReturns; }
   void SetWantReturns(bool Value) { FWantReturns = Value; }
   bool WantsKey(char Key) const override { return Key == 13 && FWantReturns && !FReadOnly; }
+  // The height at which the box shows all its lines at its present width,
+  // without scrolling; 0 when the window system cannot say.
+  int FittingHeight();
 
   const TNotifyEvent& OnChange() const { return FOnChange; }
   void SetOnChange(const TNotifyEvent& Value) { FOnChange = Value; }

@@ -99,6 +99,8 @@ class TComboBoxWindow : public TControlWindow {
   virtual void ItemIndexChanged() = 0;
   virtual void DroppedDownChanged() = 0;
   virtual bool DroppedDown() const = 0;
+  // The width at which the box shows its longest item whole; 0 when unknown.
+  virtual int FittingWidth() const { return 0; }
 };
 
 // A native multi-line text box.
@@ -106,6 +108,9 @@ class TMemoWindow : public TControlWindow {
  public:
   virtual void LinesChanged() = 0;
   virtual void OptionsChanged() = 0;  // read-only, scroll bars, word wrap
+  // The height at which the box shows every line at its present width
+  // without scrolling, frame included; 0 when unknown.
+  virtual int FittingHeight() const { return 0; }
 };
 
 // A native box of formatted text.

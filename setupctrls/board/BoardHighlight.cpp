@@ -530,6 +530,7 @@ void TBoardHighlight::ShowPopup() {
     t0 = panel->Top();
     panel->SetBounds(0, 0, panel->Width(), panel->Height());
     panel->SetVisible(true);
+    panel->FitToText();
     // Below the panel: 1 pixel, the memo, 6, the buttons (25) and the status bar (19).
     popup->SetFirstSize(true, panel->Width(), panel->Height() + memoHeight + 51, memoHeight);
     popup->SizeToFirstSize();
@@ -606,6 +607,7 @@ void TBoardHighlight::ShowPopup() {
     memo->Lines()->Assign(panel->Lines());
     panel->SetStatusMemo(memo);
   }
+  popup->FitMemoToText();
 
   popup->KeepOnScreen();
   auto alive = popup->WeakRef();

@@ -25,7 +25,7 @@ void TPopupForm::SetFirstSize(bool AroundPanel, int Width, int Height, int Memo)
   FAroundPanel = AroundPanel;
   FFirstWidth = Width;
   FFirstHeight = Height;
-  FMemoHeight = Memo;
+  FPanelMemoHeight = FMemoHeight = Memo;
   FFitPending = true;
 }
 
@@ -33,12 +33,13 @@ void TPopupForm::SizeToFirstSize() {
   // An old minimum would hold the window at a size worked out for another frame.
   Constraints()->SetMinWidth(0);
   Constraints()->SetMinHeight(0);
+  const int grown = FMemoHeight - FPanelMemoHeight;
   if (FAroundPanel) {
     SetClientWidth(FFirstWidth);
-    SetClientHeight(FFirstHeight);
+    SetClientHeight(FFirstHeight + grown);
   } else {
     SetWidth(FFirstWidth);
-    SetHeight(FFirstHeight);
+    SetHeight(FFirstHeight + grown);
   }
 }
 
@@ -48,6 +49,22 @@ void TPopupForm::ApplySizeFloor() {
   // The user may enlarge the popup but never shrink it below its first size.
   Constraints()->SetMinWidth(Width());
   Constraints()->SetMinHeight(Height());
+}
+
+int TPopupForm::MemoHeightFor(int ClientWidth) {
+  auto* memo = Child<TMemo>(this, "StatusMemo");
+  if (!memo) return FPanelMemoHeight;
+  memo->SetWidth(ClientWidth - 12);
+  return std::max(FPanelMemoHeight, memo->FittingHeight());
+}
+
+void TPopupForm::FitMemoToText() {
+  const int height = MemoHeightFor(ClientWidth());
+  if (height == FMemoHeight) return;
+  FMemoHeight = height;
+  SizeToFirstSize();
+  ApplySizeFloor();
+  PlaceChildren();
 }
 
 void TPopupForm::PlaceChildren() {
@@ -77,7 +94,7 @@ void TPopupForm::KeepOnScreen() {
 TPoint TPopupForm::FirstOuterSize() const {
   const TRect m = FrameMargins();
   const int w = FAroundPanel ? FFirstWidth + m.Left + m.Right : FFirstWidth;
-  const int h = FAroundPanel ? FFirstHeight + m.Top + m.Bottom : FFirstHeight;
+  const int h = (FAroundPanel ? FFirstHeight + m.Top + m.Bottom : FFirstHeight) + FMemoHeight - FPanelMemoHeight;
   return {std::max(kMinOuterWidth, w), std::max(kMinOuterHeight, h)};
 }
 
@@ -88,6 +105,10 @@ void TPopupForm::FrameMarginsChanged() {
   // Mostly the popup has its size for the real frame already. Sized again
   // step by step, the shown window would narrow to its panel and widen to
   // the floor once more, two resizes on the screen for nothing.
+  // The frame decides the client width, and so how the memo's text wraps:
+  // worked out first, the window is resized once at most.
+  const TRect m = FrameMargins();
+  FMemoHeight = MemoHeightFor(FirstOuterSize().X - m.Left - m.Right);
   if (const TPoint size = FirstOuterSize(); size.X != Width() || size.Y != Height()) SizeToFirstSize();
   ApplySizeFloor();
   PlaceChildren();

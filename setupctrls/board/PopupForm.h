@@ -29,12 +29,17 @@ class TPopupForm : public TForm {
 
   // The size the popup is built with, before the 194 x 122 floor: the client
   // size around its panel and memo, or, without a panel, the outer size
-  // 194 x 141. Memo is the memo's height.
+  // 194 x 141. Memo is the memo's height from the panel; a text that needs
+  // more adds what it needs (FitMemoToText).
   void SetFirstSize(bool AroundPanel, int Width, int Height, int Memo);
   // Gives the window that size with the frame it has now...
   void SizeToFirstSize();
   // ... and then at least 194 x 122 outside, which becomes its minimum.
   void ApplySizeFloor();
+  // Makes the memo tall enough for its whole text at the width it has, never
+  // lower than the panel's memo height; the popup's first size grows by as
+  // much. Instructions cut off at the first look would go unread.
+  void FitMemoToText();
   // Places the status bar, the buttons and the memo for the client size.
   void PlaceChildren();
   // Moves the window back onto the screen where it would leave it.
@@ -49,13 +54,17 @@ class TPopupForm : public TForm {
 
  private:
   void MouseLeaveMessage(TMessage& Message);
+  // The memo's height for its text at a client width of the popup.
+  int MemoHeightFor(int ClientWidth);
   // The outer size SizeToFirstSize and ApplySizeFloor give with the frame the window has now.
   TPoint FirstOuterSize() const;
 
   TBoardHighlight* FHighlight = nullptr;
   bool FCloseOnLeave = false;
   bool FAroundPanel = false;
-  int FFirstWidth = 0, FFirstHeight = 0, FMemoHeight = 58;
+  int FFirstWidth = 0, FFirstHeight = 0;
+  // The memo's height from the panel, and as fitted to the text.
+  int FPanelMemoHeight = 58, FMemoHeight = 58;
   // Built but not yet framed: a window manager frames a window only once it
   // is mapped, and until then the frame is a guess. The first real frame
   // redoes the sizes that depend on it.

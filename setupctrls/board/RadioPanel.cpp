@@ -1,5 +1,10 @@
 #include "RadioPanel.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "StdCtrls.h"
+
 TRadioPanel::TRadioPanel(TComponent* AOwner) : TCustomPanel(AOwner) {
   SetAnchors(akLeft | akTop);
   FFinalAnchors = akLeft | akTop;
@@ -54,4 +59,24 @@ void TRadioPanel::Paint() {
     FDesignHidden = true;
   }
   TCustomPanel::Paint();
+}
+
+void TRadioPanel::FitToText() {
+  for (int i = 0; i < ControlCount(); ++i) {
+    auto* box = dynamic_cast<TComboBox*>(Controls(i));
+    if (!box) continue;
+    const int grow = box->FittingWidth() - box->Width();
+    if (grow <= 0) continue;
+    const int right = box->Left() + box->Width(), top = box->Top(), bottom = top + box->Height();
+    std::vector<TControl*> along;
+    for (int j = 0; j < ControlCount(); ++j) {
+      TControl* c = Controls(j);
+      if (c != box && c->Left() >= right && c->Top() < bottom && c->Top() + c->Height() > top) along.push_back(c);
+    }
+    for (TControl* c : along) c->SetLeft(c->Left() + grow);
+    box->SetWidth(box->Width() + grow);
+  }
+  int reach = Width();
+  for (int i = 0; i < ControlCount(); ++i) reach = std::max(reach, Controls(i)->Left() + Controls(i)->Width());
+  SetWidth(reach);
 }

@@ -41,6 +41,11 @@ class TRadioPanel : public TCustomPanel, public IJumperSelector {
   void MarkInPopup() { FInPopup = true; }
   TMemo* StatusMemo() const { return FStatusMemo; }
   void SetStatusMemo(TMemo* Value) { FStatusMemo = Value; }
+  // Widens each combo box too narrow for its longest item in the font it
+  // shows; the controls to its right on its row move along, and the panel
+  // widens as far as they then reach. The layout's sizes were made for a
+  // font that the window system may draw wider.
+  void FitToText();
 
   const TRadioPanelChangeEvent& OnRadioChange() const { return FOnRadioChange; }
   void SetOnRadioChange(const TRadioPanelChangeEvent& Value) { FOnRadioChange = Value; }

@@ -73,10 +73,7 @@ std::string TTwoJumper::AccessibleName() const {
       nearest = label;
     }
   }
-  if (nearest) return nearest->AccessibleName();
-  if (std::string name = p->AccessibleName(); !name.empty()) return name;
-  const TCustomForm* form = GetParentForm(this);
-  return form ? form->AccessibleName() : std::string();
+  return nearest ? nearest->AccessibleName() : PanelName(this);
 }
 
 void TTwoJumper::Paint() {

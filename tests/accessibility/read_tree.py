@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Reads the running Settings program the way a screen reader does, over
-AT-SPI: prints its accessible tree, checks the circles, the jumper and the
-switch bank, opens the "Load" window and sees the jumper's state change after
-a real click on it.
+AT-SPI: prints its accessible tree, checks the names of the circles (and
+what tells the four Base Address circles apart), the title line, the help
+window's heading, the edit box, the combo boxes, the jumper and the switch
+bank; opens the "Load" window, hears the jumper change when the combo box is
+turned from the keys before anything has read the jumper, and sees its state
+change after a real click on it.
 
     read_tree.py MAIN_WINDOW_ID OUTDIR
 
@@ -19,6 +22,8 @@ import pyatspi
 from gi.repository import GLib
 
 CIRCLES = sorted(["Base Address"] * 4 + ["IRQ Level", "Load"])
+# What tells the four circles of one name apart: the switch bank each sets.
+BASE_DESCRIPTIONS = ["Switch bank SW1", "Switch bank SW2", "Switch bank SW3", "Switch bank SW4"]
 
 
 XWINDOWS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "xwindows.sh")
@@ -113,6 +118,17 @@ def xdotool(*args):
         pass
 
 
+def top_window(app, title):
+    """The showing window of that title, looked for among the application's
+    windows only: nothing inside them is read."""
+    app.clear_cache()
+    for i in range(app.childCount):
+        w = app.getChildAtIndex(i)
+        if w is not None and w.name == title and w.getState().contains(pyatspi.STATE_SHOWING):
+            return w
+    return None
+
+
 def open_window(main_window, key, title):
     """Opens an option's window from the Settings menu with the keys. Without
     a window manager the focus may still be on its way to the main window, so
@@ -126,12 +142,20 @@ def open_window(main_window, key, title):
         xdotool("key", key)
         for _ in range(20):
             pump(0.1)
-            for role in (pyatspi.ROLE_FRAME, pyatspi.ROLE_WINDOW):
-                shown = find(app, role, title, showing=True)
-                if shown:
-                    return shown[0]
+            shown = top_window(app, title)
+            if shown is not None:
+                return shown
         xdotool("key", "Escape")
     fail("Alt+S, %s: no showing window named %s in the tree:\n%s" % (key.upper(), title, dump(app)))
+
+
+def wait_heard(heard, want, what):
+    """Waits until the events heard are the ones wanted."""
+    for _ in range(50):
+        pump(0.1)
+        if heard == want:
+            return
+    fail("%s: checked events heard from LD %s, want %s" % (what, heard, want))
 
 
 def main():
@@ -146,6 +170,18 @@ def main():
     for c in circles:
         if c.name in CIRCLES and not c.getState().contains(pyatspi.STATE_EXPANDABLE):
             fail("circle '%s' is not expandable" % c.name)
+
+    bases = sorted(c.description for c in circles if c.name == "Base Address")
+    if bases != BASE_DESCRIPTIONS:
+        fail("the Base Address circles are described as %s, want %s" % (bases, BASE_DESCRIPTIONS))
+    if len(find(app, pyatspi.ROLE_LABEL, "QSX-44 Series Settings Program")) != 1:
+        fail("the title line is not in the tree as a label")
+    if len(find(app, pyatspi.ROLE_LABEL, "How to use this program")) != 1:
+        fail("the help window's heading is not in the tree as a label")
+    # The edit box named by its panel's window, not by the address in it.
+    edits = [e for e in find(app, pyatspi.ROLE_TEXT) if e.getRoleName() == "text" and e.name]
+    if [e.name for e in edits] != ["Base Address"]:
+        fail("named text boxes %s, want the base-address box named Base Address" % [e.name for e in edits])
 
     banks = find(app, pyatspi.ROLE_IMAGE, "Address switches")
     if len(banks) != 1:
@@ -164,6 +200,20 @@ def main():
     pyatspi.Registry.registerEventListener(on_checked, "object:state-changed:checked")
 
     load = open_window(main_window, "l", "Load")
+    # Nothing has read the window's controls yet. The keys turn the combo box,
+    # which has the focus, and the jumper it sets is heard to close and open.
+    load_x = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Load$"],
+                            capture_output=True, text=True, timeout=5).stdout.split()
+    if not load_x:
+        fail("no X window named Load")
+    xdotool("windowfocus", "--sync", load_x[0])
+    xdotool("key", "Down")
+    wait_heard(heard, [1], "Down in the Load combo box")
+    xdotool("key", "Up")
+    wait_heard(heard, [1, 0], "Up in the Load combo box")
+    boxes = [b.name for b in find(load, pyatspi.ROLE_COMBO_BOX)]
+    if boxes != ["Load"]:
+        fail("the Load window's combo boxes are named %s, want ['Load']" % boxes)
     jumper = None
     for _ in range(50):
         shown = find(load, pyatspi.ROLE_CHECK_BOX, "LD", showing=True)
@@ -192,7 +242,7 @@ def main():
     checked = False
     for _ in range(50):
         pump(0.1)
-        if jumper.getState().contains(pyatspi.STATE_CHECKED) and heard:
+        if jumper.getState().contains(pyatspi.STATE_CHECKED) and len(heard) == 3:
             checked = True
             break
     if not checked:
@@ -215,6 +265,9 @@ def main():
         pump(0.1)
     if names != want:
         fail("the IRQ Level window shows jumpers %s, want %s" % (names, want))
+    boxes = [b.name for b in find(irq, pyatspi.ROLE_COMBO_BOX)]
+    if boxes != ["IRQ Level"]:
+        fail("the IRQ Level window's combo boxes are named %s, want ['IRQ Level']" % boxes)
     print("The IRQ Level window:\n" + dump(irq))
 
 

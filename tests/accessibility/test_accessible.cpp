@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,7 +77,7 @@ class Accessible : public ::testing::Test {
     AddLabel(Main, Panel, 120, 2, "IRQ2");
     AddLabel(Main, Panel, 116, 20, "IRQ&3");
     Bare = new TPanel(Main);
-    Bare->SetBounds(350, 150, 100, 60);
+    Bare->SetBounds(350, 150, 140, 100);
     Bare->SetParent(Main);
     Lone = AddJumper(Bare, 10, 10);
     Bank = new TBaseAddress(Main);
@@ -260,4 +261,65 @@ TEST_F(Accessible, AControlThatGoesAwayLeavesNoFaceBehind) {
   EXPECT_EQ(TimesTold(added, acParent), 1);
   EXPECT_EQ(FaceOfWindow(Panel)->childCount(), before);
   EXPECT_TRUE(FaceOfWindow(Panel)->child(before - 1)->state().checkable);
+}
+
+// A box that sets a value is named by the label just before it, else by its
+// panel or its window; Qt's own face would name a combo box by its item.
+TEST_F(Accessible, EditAndComboBoxesAreNamedByTheirLabelOrPanelNotByTheirText) {
+  auto* edit = new TEdit(Main);
+  edit->SetBounds(40, 70, 41, 21);
+  edit->SetText("200");
+  edit->SetParent(Bare);
+  auto* combo = new TComboBox(Main);
+  combo->Items()->Add("None");
+  combo->Items()->Add("IRQ5");
+  combo->SetBounds(40, 30, 60, 21);
+  combo->SetParent(Bare);
+  combo->SetItemIndex(1);
+  sim::Process();
+  struct Case {
+    const char* What;
+    std::function<void()> Do;
+    const char* Edit;
+    const char* Combo;
+  };
+  TLabel* after = nullptr;
+  TLabel* before = nullptr;
+  for (const Case& c : {
+           Case{"no label: the window's title", [] {}, "Setup", "Setup"},
+           Case{"the panel's caption", [&] { Bare->SetCaption("Ter&mination"); }, "Termination", "Termination"},
+           // A label after the box (a jumper's) or far above it names something else.
+           Case{"a label after it on its row", [&] { after = AddLabel(Main, Bare, 105, 34, "LD"); }, "Termination",
+                "Termination"},
+           Case{"a label to its left", [&] { before = AddLabel(Main, Bare, 0, 34, "Lev&el"); }, "Termination", "Level"},
+           Case{"a label above it", [&] { AddLabel(Main, Bare, 42, 55, "Address"); }, "Address", "Level"},
+           Case{"the label hidden", [&] { before->SetVisible(false); }, "Address", "Termination"},
+       }) {
+    c.Do();
+    EXPECT_EQ(edit->AccessibleName(), c.Edit) << c.What;
+    EXPECT_EQ(combo->AccessibleName(), c.Combo) << c.What;
+    // What the client reads, pushed to the edit and asked of the combo box.
+    QAccessibleInterface* e = QAccessible::queryAccessibleInterface(vclqt::ClientWidget(edit));
+    QAccessibleInterface* b = QAccessible::queryAccessibleInterface(vclqt::ClientWidget(combo));
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(e->text(QAccessible::Name).toStdString(), c.Edit) << c.What;
+    EXPECT_EQ(b->text(QAccessible::Name).toStdString(), c.Combo) << c.What;
+    EXPECT_EQ(b->role(), QAccessible::ComboBox);
+    EXPECT_EQ(b->text(QAccessible::Value), "IRQ5");
+  }
+  (void)after;
+}
+
+TEST_F(Accessible, LabelsAreInTheTreeAndAHintIsTheDescription) {
+  EXPECT_NE(ChildNamed(Panel, QAccessible::StaticText, "IRQ2"), nullptr);
+  EXPECT_NE(ChildNamed(Panel, QAccessible::StaticText, "IRQ3"), nullptr);
+  QAccessibleInterface* a2 = FaceOfWindow(Board)->child(1);
+  ASSERT_EQ(a2->text(QAccessible::Name), "Base Address");
+  EXPECT_EQ(a2->text(QAccessible::Description), "");
+  A2->SetHint("Switch bank SW2");
+  EXPECT_EQ(a2->text(QAccessible::Description), "Switch bank SW2");
+  EXPECT_EQ(TimesTold(A2, acDescription), 1);
+  A2->SetHint("Switch bank SW2");
+  EXPECT_EQ(TimesTold(A2, acDescription), 1);
 }

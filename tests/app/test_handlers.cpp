@@ -84,7 +84,8 @@ class Handlers : public ::testing::Test {
     return out;
   }
   void ClickIRQJumper(int K) { sim::ClickAt(Form->IRQPanel, 80 + 17, 18 * K - 18 + 9); }
-  void ClickLoadJumper() { sim::ClickAt(Form->LoadPanel, 162 + 17, 19 + 9); }
+  // Where the jumper is: it moves along when the combo box before it widens to its text.
+  void ClickLoadJumper() { sim::ClickAt(Form->LoadPanel, Form->LoadJumper->Left() + 17, Form->LoadJumper->Top() + 9); }
   // Into a combo box's text, then keys.
   void ComboKeys(TComboBox* Box, const std::vector<std::string>& Chords) {
     sim::ClickAt(Box, 10, 10);

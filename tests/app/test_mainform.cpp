@@ -233,7 +233,9 @@ TEST_F(MainWindow, PointerOnACircleLightsItsGroupOnlyAndThePanelsStayHidden) {
   for (TBoardHighlight* h : base) EXPECT_TRUE(h->Entered()) << h->Name();
   EXPECT_FALSE(Form->IRQ->Entered());
   EXPECT_FALSE(Form->Load->Entered());
-  sim::MoveTo(Form->BoardImage1, Form->IRQ->Left() + 10, Form->IRQ->Top() + 10);
+  // Low on the IRQ circle, clear of the base-address popup, which reaches
+  // further down as its memo grows to its text.
+  sim::MoveTo(Form->BoardImage1, Form->IRQ->Left() + 10, Form->IRQ->Top() + Form->IRQ->Height() - 10);
   EXPECT_TRUE(Form->IRQ->Entered());
   EXPECT_FALSE(Form->Load->Entered());
   // Leaving for the board closed the base-address popup.

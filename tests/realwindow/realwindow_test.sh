@@ -403,7 +403,13 @@ echo "interrupt: the jumper of IRQ6 and then IRQ10 chosen in the box are each th
 
 # Termination: a click on the jumper, and the box shows the termination.
 open_from_menu 'Load' l
-xdotool mousemove $((X + 162 + 17)) $((Y + 19 + 9)) click 1
+# The jumper stands after the combo box, which is as wide as its longest item
+# needs in the font drawn: found on its row by its yellow pins.
+import -display "$DISPLAY" -window root "$work/load.png" 2>"$work/import.log" || fail "screenshot failed: $(cat "$work/import.log")"
+pin=$(convert "$work/load.png" -crop "100x1+$((X + 133))+$((Y + 19 + 9))" +repage -depth 8 txt:- |
+  sed -nE 's/^([0-9]+),0: *\(([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3 \4/p' | awk '$2 > 200 && $3 > 200 && $4 < 120 { print $1; exit }')
+[[ -n $pin ]] || fail "termination: no jumper pins on the Load window's row (screenshot: $work/load.png)"
+xdotool mousemove $((X + 133 + pin + 4)) $((Y + 19 + 9)) click 1
 sleep 0.3
 xdotool mousemove $((X + 9 + 40)) $((Y + 21 + 10)) click 1
 box_reads '120 ohm TRx+ to TRx-' || fail "termination: after a click on the jumper the box reads '$text'"

@@ -1,14 +1,18 @@
 #include "qt/Accessible.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QWidget>
 #include <QWindow>
 #include <unordered_map>
 #include <vector>
 
 #include "Forms.h"
+#include "StdCtrls.h"
 #include "qt/QtParts.h"
 #include "qt/Surface.h"
 #include "qt/WidgetWindow.h"
@@ -230,10 +234,76 @@ class SurfaceFace : public QAccessibleWidget {
   std::weak_ptr<void> FAlive;
 };
 
+// A combo box named by what it sets, from the layer; its value is the text
+// it shows. Its children are the list, then the text field.
+class ComboFace : public QAccessibleWidget {
+ public:
+  ComboFace(QComboBox* W, TComboBox* Control)
+      : QAccessibleWidget(W, QAccessible::ComboBox), FControl(Control), FAlive(Control->WeakRef()) {}
+
+  QString text(QAccessible::Text T) const override {
+    switch (T) {
+      case QAccessible::Name: return FAlive.expired() ? QString() : ToQ(FControl->AccessibleName());
+      case QAccessible::Value: return Box()->currentText();
+      default: return QAccessibleWidget::text(T);
+    }
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.expandable = true;
+    s.expanded = Box()->view() && Box()->view()->isVisible();
+    s.editable = Box()->isEditable();
+    return s;
+  }
+  int childCount() const override { return 1 + QAccessibleWidget::childCount(); }
+  QAccessibleInterface* child(int Index) const override {
+    if (Index == 0) return Box()->view() ? QAccessible::queryAccessibleInterface(Box()->view()) : nullptr;
+    return QAccessibleWidget::child(Index - 1);
+  }
+  int indexOfChild(const QAccessibleInterface* Child) const override {
+    if (Child && Box()->view() && Child->object() == Box()->view()) return 0;
+    const int i = QAccessibleWidget::indexOfChild(Child);
+    return i < 0 ? -1 : i + 1;
+  }
+  QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+  void doAction(const QString& Name) override {
+    if (Name == showMenuAction() || Name == pressAction()) {
+      if (Box()->view() && Box()->view()->isVisible())
+        Box()->hidePopup();
+      else
+        Box()->showPopup();
+    }
+  }
+
+ private:
+  QComboBox* Box() const { return static_cast<QComboBox*>(widget()); }
+  TComboBox* FControl;
+  std::weak_ptr<void> FAlive;
+};
+
 QAccessibleInterface* MakeSurfaceFace(const QString&, QObject* Object) {
+  if (TComboBox* combo = ComboOfWidget(Object)) return new ComboFace(static_cast<QComboBox*>(Object), combo);
   auto* surface = dynamic_cast<SurfaceWidget*>(Object);
   if (!surface || !surface->Control()) return nullptr;
   return new SurfaceFace(surface, surface->Control());
+}
+
+// Standard widgets read their names from themselves: each gets the layer's
+// name, which may follow from a label, a panel or a window's title.
+void NameNativeWidgets(TWinControl* Root) {
+  if (!Root) return;
+  for (int i = 0; i < Root->ControlCount(); ++i)
+    if (auto* c = dynamic_cast<TWinControl*>(Root->Controls(i))) NameNativeWidgets(c);
+  QWidget* w = ClientOf(Root);
+  if (!w || dynamic_cast<SurfaceWidget*>(w) || Root->AccessibleRole() != arNone) return;
+  const QString name = ToQ(Root->AccessibleName());
+  if (w->accessibleName() != name) w->setAccessibleName(name);
+}
+
+TWinControl* TopOf(TControl* Control) {
+  TWinControl* top = dynamic_cast<TWinControl*>(Control);
+  for (TWinControl* p = Control->Parent(); p; p = p->Parent()) top = p;
+  return top;
 }
 
 void Forget(const TControl* Control) {
@@ -265,6 +335,7 @@ void AccessibleChanged(TControl* Control, TAccessibleChange What) {
   }
   if (!QCoreApplication::instance()) return;
   auto* windowed = dynamic_cast<TWinControl*>(Control);
+  if (What == acName || What == acParent) NameNativeWidgets(TopOf(Control));
   if (What == acParent) {
     // A window-less control came into a surface's list: tell a listening
     // client, which then reads the parent's children again.
@@ -286,6 +357,12 @@ void AccessibleChanged(TControl* Control, TAccessibleChange What) {
     face = FaceOf(Control, false);
     if (face) reported = &Faces()[Control].Reported;
   }
+  // A change on a surface is told even before the client has read the
+  // control: a screen reader hears it as it happens (the jumper that a
+  // combo box closes, say).
+  if (!face && !windowed && What == acState && Control->AccessibleRole() != arNone && ClientOf(Control->Parent()) &&
+      QAccessible::isActive())
+    face = FaceOf(Control, true);
   if (!face) return;
   switch (What) {
     case acState: {

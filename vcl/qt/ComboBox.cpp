@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollBar>
+#include <QStyleOptionComboBox>
 
 #include "Forms.h"
 #include "StdCtrls.h"
@@ -53,6 +55,43 @@ class ListKeys : public QObject {
   } FTaken;  // the key the open list was told of, and when
 };
 
+// The QComboBox of a TComboBox: a class of its own, so that assistive
+// technology gets the layer's face for it (named by what it sets, where
+// Qt's own names it by its current text).
+class ComboWidget : public QComboBox {
+  Q_OBJECT
+ public:
+  ComboWidget(TComboBox* Combo, QWidget* Parent) : QComboBox(Parent), FCombo(Combo) {}
+  TComboBox* Control() const { return FCombo; }
+
+  // The longest item whole in the text field: the box's own chrome at its
+  // present width, plus the line edit's margins and its caret.
+  int FittingWidth() const {
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    opt.rect = QRect(0, 0, std::max(width(), 1), std::max(height(), 1));
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+    int text = 0;
+    for (int i = 0; i < count(); ++i) text = std::max(text, fontMetrics().horizontalAdvance(itemText(i)));
+    const QMargins m = lineEdit() ? lineEdit()->textMargins() : QMargins();
+    constexpr int kLineEditMargin = 2;  // QLineEdit's fixed space each side of its text
+    return text + 2 * kLineEditMargin + 1 + m.left() + m.right() + opt.rect.width() - field.width();
+  }
+  // The open list is as wide as its longest item needs, never cut to the box.
+  void FitList() {
+    QAbstractItemView* v = view();
+    if (!v) return;
+    v->setTextElideMode(Qt::ElideNone);
+    int items = 0;
+    for (int i = 0; i < count(); ++i) items = std::max(items, v->sizeHintForIndex(model()->index(i, 0)).width());
+    const int bar = count() > maxVisibleItems() ? v->verticalScrollBar()->sizeHint().width() : 0;
+    v->setMinimumWidth(items + bar + 2 * v->frameWidth());
+  }
+
+ private:
+  TComboBox* FCombo;
+};
+
 class ComboBoxWindow : public NativeWindow<TComboBoxWindow> {
  public:
   explicit ComboBoxWindow(TComboBox* Combo) : NativeWindow(Combo, NewCombo(Combo)), FCombo(Combo) {
@@ -82,7 +121,13 @@ class ComboBoxWindow : public NativeWindow<TComboBoxWindow> {
     for (int i = 0; i < FCombo->Items()->Count(); ++i) Box()->addItem(QString::fromStdString(FCombo->Items()->Get(i)));
     Box()->setCurrentIndex(-1);
     Box()->setEditText(text);
+    Box()->FitList();
   }
+  void FontChanged() override {
+    NativeWindow::FontChanged();
+    Box()->FitList();
+  }
+  int FittingWidth() const override { return Box()->FittingWidth(); }
   void ItemIndexChanged() override {
     const QSignalBlocker block(Box());
     const int index = FCombo->StoredItemIndex();
@@ -105,14 +150,14 @@ class ComboBoxWindow : public NativeWindow<TComboBoxWindow> {
 
  private:
   static QComboBox* NewCombo(TComboBox* Combo) {
-    auto* box = new QComboBox(ParentWidget(Combo));
+    auto* box = new ComboWidget(Combo, ParentWidget(Combo));
     box->setEditable(true);
     // Enter picks or goes to the form; it never adds the text as an item.
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setCompleter(nullptr);
     return box;
   }
-  QComboBox* Box() const { return static_cast<QComboBox*>(FWidget.data()); }
+  ComboWidget* Box() const { return static_cast<ComboWidget*>(FWidget.data()); }
   TComboBox* FCombo;
 };
 
@@ -122,4 +167,11 @@ std::unique_ptr<TComboBoxWindow> MakeComboBoxWindow(TComboBox* ComboBox) {
   return std::make_unique<ComboBoxWindow>(ComboBox);
 }
 
+TComboBox* ComboOfWidget(QObject* Object) {
+  auto* box = qobject_cast<ComboWidget*>(Object);
+  return box ? box->Control() : nullptr;
+}
+
 }  // namespace vclqt
+
+#include "ComboBox.moc"

@@ -46,6 +46,8 @@ class NativeWindow : public WidgetWindow<Interface> {
     this->ApplyFont();
     this->PlaceWidget();
     Widget->setEnabled(Control->Enabled());
+    // What assistive technology calls it: by what it sets, not by its text.
+    Widget->setAccessibleName(QString::fromStdString(Control->AccessibleName()));
     this->ShowOrHide();
   }
   ~NativeWindow() override {

@@ -9,6 +9,7 @@
 
 #include "WindowSystem.h"
 
+class QObject;
 class TButton;
 class TComboBox;
 class TEdit;
@@ -39,6 +40,8 @@ int ShowMessageBox(const std::string& Text, const std::string& Caption, uint32_t
 std::unique_ptr<TControlWindow> MakeButtonWindow(TButton* Button);
 std::unique_ptr<TEditWindow> MakeEditWindow(TEdit* Edit);
 std::unique_ptr<TComboBoxWindow> MakeComboBoxWindow(TComboBox* ComboBox);
+// The combo box whose widget this is, or null.
+TComboBox* ComboOfWidget(QObject* Object);
 std::unique_ptr<TMemoWindow> MakeMemoWindow(TMemo* Memo);
 std::unique_ptr<TStatusBarWindow> MakeStatusBarWindow(TStatusBar* StatusBar);
 std::unique_ptr<TRichEditWindow> MakeRichEditWindow(TRichEdit* RichEdit);
