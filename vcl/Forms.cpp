@@ -186,23 +186,30 @@ void TCustomForm::ApplyPosition() {
 
 void TCustomForm::SetVisible(bool Value) {
   if (Value == Visible()) {
-    if (Value && HandleAllocated()) FormWindow()->Activate();
+    if (Value && HandleAllocated()) {
+      Screen->FAsked = this;
+      FormWindow()->Activate();
+    }
     return;
   }
   TCustomControl::SetVisible(Value);
   if (Value) {
+    Screen->FAsked = this;
     HandleNeeded();
     ApplyPosition();
     FormWindow()->Show();
     if (FOnShow) FOnShow(this);
   } else {
-    const bool hadKeyboard = FActive || (HandleAllocated() && FormWindow()->IsActive());
+    const bool shown = HandleAllocated();
+    const bool hadKeyboard = FActive || (shown && FormWindow()->IsActive());
     auto alive = WeakRef();
     if (HandleAllocated()) FormWindow()->Hide();
     if (FOnHide) FOnHide(this);
     // Without a window manager the keyboard of a window that goes goes to
-    // nobody, and the program's keys would do nothing.
-    if (hadKeyboard && !alive.expired() && !Visible()) Screen->ActivateAfter(this);
+    // nobody, and the program's keys would do nothing; a manager may hand it
+    // to a window of its own choice over the one the program asked for.
+    if (shown && (hadKeyboard || (Screen->FAsked && Screen->FAsked != this)) && !alive.expired() && !Visible())
+      Screen->ActivateAfter(this);
   }
 }
 
@@ -244,6 +251,7 @@ bool TCustomForm::CanFocus() const { return Visible() && Enabled(); }
 
 void TCustomForm::SetFocus() {
   if (!CanFocus()) throw EInvalidOperation("Cannot focus a disabled or invisible window");
+  Screen->FAsked = this;
   HandleNeeded();
   Window()->SetFocus();
 }
@@ -274,6 +282,7 @@ void TCustomForm::ActiveChanged(bool Value) {
   if (Value) {
     TCustomForm* previous = Screen->FActiveForm;
     Screen->FActiveForm = this;
+    if (Screen->FAsked != this) Screen->FAsked = nullptr;
     auto& order = Screen->FActivated;
     order.erase(std::remove(order.begin(), order.end(), this), order.end());
     order.push_back(this);
@@ -396,20 +405,29 @@ TWinControl* TScreen::ActiveControl() const { return FActiveForm ? FActiveForm->
 void TScreen::AddForm(TCustomForm* Form) { FForms.push_back(Form); }
 
 void TScreen::ActivateAfter(const TCustomForm* Gone) {
+  // Asked for by another form (its activation may be on its way, or undone
+  // by a manager that hands the keyboard on as the window goes): asked
+  // again, so that the manager hears the program's word last.
+  if (FAsked && FAsked != Gone && FAsked->Visible() && FAsked->HandleAllocated()) {
+    FAsked->FormWindow()->Activate();
+    return;
+  }
   // Already taken by another of the program's windows: nothing to do.
   if (FActiveForm && FActiveForm != Gone && FActiveForm->Visible()) return;
   auto usable = [Gone](TCustomForm* F) {
     return F && F != Gone && F->Visible() && F->HandleAllocated() && F->WindowState() != wsMinimized;
   };
-  for (auto it = FActivated.rbegin(); it != FActivated.rend(); ++it)
-    if (usable(*it)) {
-      (*it)->FormWindow()->Activate();
-      return;
-    }
-  if (TCustomForm* main = Application ? Application->MainForm() : nullptr; usable(main)) main->FormWindow()->Activate();
+  TCustomForm* next = nullptr;
+  for (auto it = FActivated.rbegin(); it != FActivated.rend() && !next; ++it)
+    if (usable(*it)) next = *it;
+  if (TCustomForm* main = Application ? Application->MainForm() : nullptr; !next && usable(main)) next = main;
+  if (!next) return;
+  FAsked = next;
+  next->FormWindow()->Activate();
 }
 
 void TScreen::RemoveForm(TCustomForm* Form) {
+  if (FAsked == Form) FAsked = nullptr;
   FActivated.erase(std::remove(FActivated.begin(), FActivated.end(), Form), FActivated.end());
   FForms.erase(std::remove(FForms.begin(), FForms.end(), Form), FForms.end());
   if (FActiveForm == Form) FActiveForm = nullptr;

@@ -182,6 +182,9 @@ class TScreen : public TComponent {
   std::vector<TCustomForm*> FForms;
   TCustomForm* FActiveForm = nullptr;
   std::vector<TCustomForm*> FActivated;  // forms in the order they were last active, the latest last
+  // The form the program asked the window system to activate last, until
+  // another form becomes active: its activation may still be on its way.
+  TCustomForm* FAsked = nullptr;
 };
 
 class TApplication : public TComponent {

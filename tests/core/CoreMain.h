@@ -23,6 +23,8 @@ class CoreMain : public ::testing::Test {
   }
   // The window manager the test runs under, set before the first window shows.
   virtual void ChooseManager(TTestWindowSystem::TManager&) {}
+  // After the main window is up, before the help window opens.
+  virtual void BeforeHelp() {}
   void SetUp() override {
     ChooseManager(Tws().Manager());
     Tws().JumpPointer({1279, 1023});
@@ -31,6 +33,8 @@ class CoreMain : public ::testing::Test {
     Application->SetMainForm(Form);
     MainForm = Form;
     Form->Show();
+    Tws().Settle();
+    BeforeHelp();
     // The help window comes at the supporter's first tick after the activation.
     for (int i = 0; i < 100 && !Help(); ++i) Tws().Advance(10);
     ASSERT_NE(Help(), nullptr) << "the help window did not open at start";

@@ -107,3 +107,36 @@ TEST_F(FocusRules, TabGoesRoundThePopupBothWaysAndSelectsTheTextOfTheBoxItReache
 }
 
 }  // namespace
+
+namespace {
+
+// The pointer rests on the Load circle as the program starts: the hover opens
+// its popup, which takes the keyboard; the help window then shows over the
+// circle and the popup closes. The manager grants activations a moment after
+// they are asked for: the help window's ask is on its way when the popup goes,
+// and nothing may ask for another window after it.
+class StartWithThePointerOnACircle : public CoreMain {
+ protected:
+  void ChooseManager(TTestWindowSystem::TManager& M) override { M.ActivationDelayMs = 30; }
+  void BeforeHelp() override {
+    Tws().JumpPointer(TTestWindowSystem::Centre(Form->Load));
+    Tws().Advance(40);
+    ASSERT_TRUE(PopupShown(Form->Load));
+    ASSERT_EQ(Tws().FocusedForm(), PopupOf(Form->Load));
+  }
+};
+
+TEST_F(StartWithThePointerOnACircle, TheHelpWindowGetsTheKeyboardAndKeepsIt) {
+  for (int i = 0; i < 100; ++i) {
+    Tws().Advance(5);
+    fprintf(stderr, "%d focus=%s load=%d help=%d\n", int(Tws().Now()),
+            Tws().FocusedForm() ? Tws().FocusedForm()->Caption().c_str() : "-", PopupShown(Form->Load),
+            Help() != nullptr);
+  }
+  EXPECT_FALSE(PopupShown(Form->Load)) << "the help window did not cover the circle";
+  EXPECT_EQ(Tws().FocusedForm(), Help()) << "the keyboard is not in the help window";
+  Tws().Key(13);
+  EXPECT_EQ(Help(), nullptr) << "Enter did not start the tour";
+}
+
+}  // namespace

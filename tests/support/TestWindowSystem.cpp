@@ -219,7 +219,7 @@ class TTestFormWindow : public TTestWindow<TFormWindow> {
       FSystem.Mapped(this);
       FrameLater();
     }
-    if (FSystem.Manager().FocusNewWindows || !FSystem.ActiveWindow()) FSystem.ActivateWindow(this);
+    if (FSystem.Manager().FocusNewWindows || !FSystem.ActiveWindow()) FSystem.AskActivate(this);
   }
   void Hide() override {
     FMinimised = false;
@@ -274,7 +274,7 @@ class TTestFormWindow : public TTestWindow<TFormWindow> {
   void Activate() override {
     if (!FMapped) return;
     FSystem.Raised(this);
-    FSystem.ActivateWindow(this);
+    FSystem.AskActivate(this);
   }
   bool IsActive() const override { return FSystem.ActiveWindow() == this; }
   void SetFocus() override {
@@ -519,8 +519,9 @@ TColor TTestWindowSystem::PixelAt(const TWinControl* Control, int X, int Y) cons
 void TTestWindowSystem::Mapped(TTestFormWindow* W) {
   FStack.push_back(W);
   Raised(W);
-  // A window that maps under the pointer takes it.
-  PointerMoved();
+  // A window that maps under the pointer takes it: the crossing comes as an
+  // event, after what the program asks along with the mapping.
+  PostCall([this] { PointerMoved(); });
 }
 
 void TTestWindowSystem::Raised(TTestFormWindow* W) {
@@ -544,13 +545,30 @@ void TTestWindowSystem::Unmapped(TTestFormWindow* W, bool Destroyed) {
     // A window being destroyed hears nothing more.
     if (!Destroyed) DeliverActivation(W->Form(), false);
     // A manager gives the keyboard to the window that had it before, a
-    // moment later; the bare X server leaves it to nobody.
-    if (FManager.Present)
+    // moment later; the bare X server leaves it to nobody. A manager that
+    // grants late decides on the unmapping, before what the program asks after it.
+    if (FManager.Present && FManager.ActivationDelayMs > 0 && !FFocusOrder.empty() && !Destroyed)
+      AskActivate(FFocusOrder.back());
+    else if (FManager.Present)
       PostCall([this] {
         if (!FActive && !FFocusOrder.empty()) ActivateWindow(FFocusOrder.back());
       });
   }
-  if (!Destroyed) PointerMoved();
+  if (!Destroyed) PostCall([this] { PointerMoved(); });
+}
+
+void TTestWindowSystem::AskActivate(TTestFormWindow* W) {
+  const uint32_t delay = FManager.ActivationDelayMs;
+  if (delay == 0) {
+    ActivateWindow(W);
+    return;
+  }
+  // Granted a while later, in the order asked, as a real server and manager do.
+  auto granted = std::make_shared<uintptr_t>(0);
+  *granted = StartTimer(delay, [this, W, granted] {
+    StopTimer(*granted);
+    if (std::find(FWindows.begin(), FWindows.end(), W) != FWindows.end()) ActivateWindow(W);
+  });
 }
 
 void TTestWindowSystem::ActivateWindow(TTestFormWindow* W) {
@@ -571,7 +589,7 @@ void TTestWindowSystem::ActivateWindow(TTestFormWindow* W) {
 void TTestWindowSystem::FocusIn(TTestFormWindow* W, TWinControl* Control) {
   W->SetFocusControl(Control);
   if (FActive != W) {
-    ActivateWindow(W);
+    AskActivate(W);
     return;
   }
   DeliverFocus(Control);

@@ -41,6 +41,9 @@ class TTestWindowSystem : public TWindowSystem {
     // (openbox makes its frames so).
     uint32_t FrameDelayMs = 0;
     bool TinyFirstFrame = false;
+    // The program's asks for a window's activation are granted this many ms
+    // later (0: at once), as over a real server and manager.
+    uint32_t ActivationDelayMs = 0;
     // The compositor places the windows left to the system itself (Wayland).
     bool CompositorPlaces = false;
     // Where the manager puts a window asked to go to Asked (outer top-left);
@@ -152,6 +155,8 @@ class TTestWindowSystem : public TWindowSystem {
   void Unmapped(TTestFormWindow* W, bool Destroyed = false);
   void Raised(TTestFormWindow* W);
   void ActivateWindow(TTestFormWindow* W);
+  // The program asks for a window's activation; the manager grants it.
+  void AskActivate(TTestFormWindow* W);
   void FocusIn(TTestFormWindow* W, TWinControl* Control);
   TTestFormWindow* ActiveWindow() const { return FActive; }
   TPlacementMemory& PlacementMemory() { return FPlacementMemory; }

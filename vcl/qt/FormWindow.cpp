@@ -61,22 +61,10 @@ FILE* PlacementTrace() {
   return trace;
 }
 
-// The window the program asked last to be activated, and whether another
-// window has been activated since (the user's choice, which stands).
-struct ActivationAsked {
-  QPointer<QWidget> Window;
-  bool Superseded = false;
-};
-ActivationAsked& LastAsked() {
-  static ActivationAsked asked;
-  return asked;
-}
-
 // Asks the window system to activate Window (raised first).
 void AskActive(QWidget* Window) {
   Window->raise();
   Window->activateWindow();
-  LastAsked() = {Window, false};
 }
 
 bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
@@ -221,9 +209,7 @@ class FormFrame : public QMainWindow {
   void changeEvent(QEvent* E) override {
     QMainWindow::changeEvent(E);
     if (E->type() == QEvent::ActivationChange) {
-      const bool active = isActiveWindow();
-      if (active && LastAsked().Window != this) LastAsked().Superseded = true;
-      DeliverActivation(FForm, active);
+      DeliverActivation(FForm, isActiveWindow());
     } else if (E->type() == QEvent::WindowStateChange) {
       FOwner->StateChanged(static_cast<QWindowStateChangeEvent*>(E)->oldState());
     }
@@ -752,17 +738,8 @@ void FormWindow::ReleaseFirstFrame() {
 void FormWindow::Hide() {
   FinishPrefault();
   ReleaseFirstFrame();
-  // A window manager that believes the going window holds the keyboard gives
-  // it to a window of its own choice (fluxbox: the window it rides on), and
-  // its belief may lag behind the activation the program asked for last, of
-  // another window: the manager's choice would undo that activation. Unless
-  // the user chose another window since, that window is named again after
-  // the unmapping, so that the manager hears it last.
-  const ActivationAsked asked = LastAsked();
-  const bool handOver = asked.Window && asked.Window != FWindow && asked.Window->isVisible() &&
-                        (asked.Window->isActiveWindow() || !asked.Superseded);
+  // Where the keyboard goes next is the core's to say (TScreen::ActivateAfter).
   FWindow->hide();
-  if (handOver && asked.Window) asked.Window->activateWindow();
   Tell(Event(TPlacementEvent::TKind::Hide));
 }
 
