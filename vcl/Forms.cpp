@@ -197,6 +197,8 @@ void TCustomForm::SetVisible(bool Value) {
     Screen->FAsked = this;
     HandleNeeded();
     ApplyPosition();
+    // Shown, a form's keyboard goes to its first control that takes it.
+    if (!FActiveControl) FActiveControl = FirstTabStop();
     FormWindow()->Show();
     if (FOnShow) FOnShow(this);
   } else {

@@ -1,6 +1,7 @@
 #include "Input.h"
 
 #include "Forms.h"
+#include "StdCtrls.h"
 #include "WindowSystem.h"
 
 // ---------------------------------------------------------------- the tracker
@@ -169,6 +170,17 @@ void DeliverButtonDown(TWinControl* Window, TMouseButton Button, TShiftState Shi
   if (!Window) return;
   TControl* target = HitTest(Window, Client);
   if (!target->Enabled()) return;
+  // A press in a panel, which shows no focus of its own, gives the keyboard
+  // to the panel's first control unless it is inside the panel already.
+  if (TCustomForm* form = GetParentForm(Window); form && Window != form && !Window->TabStop()) {
+    TWinControl* focused = form->ActiveControl();
+    if (!(focused && Window->ContainsControl(focused)))
+      if (TWinControl* first = Window->FirstTabStop()) {
+        auto alive = target->WeakRef();
+        GuardedCall([&] { form->FocusControl(first); });
+        if (alive.expired()) return;
+      }
+  }
   gCaptured = target;
   gCapturedAlive = target->WeakRef();
   const TPoint p = Translate(Window, target, Client);

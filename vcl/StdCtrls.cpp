@@ -131,6 +131,13 @@ TButton::TButton(TComponent* AOwner) : TWinControl(AOwner) {
 
 std::unique_ptr<TControlWindow> TButton::CreateControlWindow() { return WindowSystem().CreateButton(this); }
 
+void TButton::SetDefault(bool Value) {
+  if (Value == FDefault) return;
+  FDefault = Value;
+  // The default button looks it: the window shows the face anew.
+  if (HandleAllocated()) Window()->TextChanged();
+}
+
 // ---------------------------------------------------------------- text helpers
 
 namespace {

@@ -40,7 +40,7 @@ class TButton : public TWinControl {
   explicit TButton(TComponent* AOwner);
   // Enter in the form presses the default button, Escape the cancel button.
   bool Default() const { return FDefault; }
-  void SetDefault(bool Value) { FDefault = Value; }
+  void SetDefault(bool Value);
   bool Cancel() const { return FCancel; }
   void SetCancel(bool Value) { FCancel = Value; }
 

@@ -498,10 +498,19 @@ void TBoardHighlight::ShowPopup() {
   if (FPopup) {
     // A re-shown popup keeps its last place and size; it is pinned again only
     // by a click, the menu or the pointer moving into it.
-    if (!FPopup->Visible() || FPopup->WindowState() == wsMinimized) FPinned = false;
+    const bool hidden = !FPopup->Visible();
+    if (hidden || FPopup->WindowState() == wsMinimized) FPinned = false;
     // Minimised by the window system, it comes back as it was.
     if (FPopup->WindowState() == wsMinimized) FPopup->SetWindowState(wsNormal);
+    auto alive = WeakRef();
     FPopup->Show();
+    if (alive.expired()) return;
+    // Shown again with the keyboard outside the panel (on a button last
+    // pressed), it goes where it went at first: to the panel's first control.
+    TWinControl* active = FPopup->ActiveControl();
+    if (hidden && FRadioPanel && FRadioPanel->Parent() == FPopup && !(active && FRadioPanel->ContainsControl(active)))
+      if (TWinControl* first = FRadioPanel->FirstTabStop()) FPopup->FocusControl(first);
+    if (alive.expired()) return;
     GroupStateChanged();
     return;
   }

@@ -140,3 +140,42 @@ TEST_F(StartWithThePointerOnACircle, TheHelpWindowGetsTheKeyboardAndKeepsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The keyboard always lands on a control that shows it.
+TEST_F(FocusRules, TheKeyboardLandsOnAControlThatShowsIt) {
+  // The help window opens with its Start button focused.
+  ASSERT_NE(Help(), nullptr);
+  EXPECT_EQ(Tws().FocusedControl(), Help()->StartButton);
+  PutAwayHelp();
+
+  // A press on a jumper, with the keyboard on Done, gives it to the panel's
+  // first control, not to the panel, which shows no focus.
+  Entry({"Settings", "IRQ Level"})->Click();
+  Tws().Settle();
+  TPopupForm* popup = PopupOf(Form->IRQ);
+  auto* done = dynamic_cast<TWinControl*>(popup->FindComponent("DoneButton"));
+  auto* next = dynamic_cast<TWinControl*>(popup->FindComponent("NextButton"));
+  done->SetFocus();
+  ASSERT_EQ(Tws().FocusedControl(), done);
+  TControl* jumper = Form->IRQJumpers.at(3);
+  Tws().JumpPointer(TTestWindowSystem::Centre(jumper));
+  Tws().Click();
+  EXPECT_EQ(Tws().FocusedControl(), Form->IRQBox);
+  // Pressed again with the keyboard inside the panel, it stays where it is.
+  Form->IRQBox->SetFocus();
+  Tws().Click();
+  EXPECT_EQ(Tws().FocusedControl(), Form->IRQBox);
+
+  // Shown again from the menu after the keyboard was on Next, the popup puts
+  // it on the panel's first control.
+  next->SetFocus();
+  Tws().Key(27);
+  ASSERT_FALSE(PopupShown(Form->IRQ));
+  Entry({"Settings", "IRQ Level"})->Click();
+  Tws().Settle();
+  EXPECT_EQ(Tws().FocusedControl(), Form->IRQBox) << Tws().FocusedControl()->Name();
+}
+
+}  // namespace

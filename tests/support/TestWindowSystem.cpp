@@ -210,6 +210,8 @@ class TTestFormWindow : public TTestWindow<TFormWindow> {
     if (!maximised) ApplyBounds(TPlacementEvent::TWhy::Showing);
     NoteInvalid();
     FCreated = true;
+    // The control the form will activate holds the window's focus from the mapping on.
+    if (TWinControl* active = FForm->ActiveControl()) SetFocusControl(active);
     if (FMapped) {
       FSystem.Raised(this);
     } else {

@@ -372,3 +372,39 @@ TEST(MessageBoxes, TheResponderHearsTextCaptionAndFlags) {
   EXPECT_EQ(flags, (std::vector<uint32_t>{MB_RETRYCANCEL | MB_ICONWARNING | MB_TOPMOST,
                                           MB_YESNO | MB_DEFBUTTON2 | MB_SETFOREGROUND}));
 }
+
+// The box or button with the keyboard shows a ring two pixels wide along its
+// edge, the same on every side; the others show none.
+TEST(Focus, TheControlWithTheKeyboardShowsARingAlongItsEdge) {
+  FormFixture f;
+  auto* edit = f.Add<TEdit>(10, 10, 120, 24);
+  auto* combo = f.Add<TComboBox>(10, 50, 120, 24);
+  combo->Items()->Add("IRQ5");
+  auto* memo = f.Add<TMemo>(10, 90, 160, 60);
+  memo->SetReadOnly(true);
+  auto* button = f.Add<TButton>(10, 170, 80, 25);
+  f.Show();
+  const std::vector<TWinControl*> controls = {edit, combo, memo, button};
+  // The colour at the middle of the left and right edges, one pixel in.
+  auto ring = [](TWinControl* C) {
+    const int y = C->Height() / 2;
+    return std::make_pair(sim::ShownColorAt(C, 1, y), sim::ShownColorAt(C, C->Width() - 2, y));
+  };
+  std::vector<TColor> rings;
+  for (size_t i = 0; i < controls.size(); ++i) {
+    SCOPED_TRACE(controls[i]->ClassName());
+    controls[(i + 1) % controls.size()]->SetFocus();
+    sim::Process(30);
+    const TColor unfocused = ring(controls[i]).first;
+    controls[i]->SetFocus();
+    sim::Process(30);
+    ASSERT_TRUE(sim::HasFocus(controls[i]));
+    const auto [left, right] = ring(controls[i]);
+    EXPECT_EQ(left, right) << "the ring is not the same on both sides";
+    EXPECT_NE(left, unfocused) << "no ring along the edge";
+    EXPECT_EQ(sim::ShownColorAt(controls[i], 0, controls[i]->Height() / 2), left) << "the ring is not two pixels wide";
+    rings.push_back(left);
+  }
+  // One colour on every kind of control.
+  for (TColor c : rings) EXPECT_EQ(c, rings.front());
+}

@@ -15,14 +15,18 @@ class ButtonWindow : public NativeWindow<TControlWindow> {
   explicit ButtonWindow(TButton* Button) : NativeWindow(Button, new QPushButton(ParentWidget(Button))) {
     auto* b = static_cast<QPushButton*>(FWidget.data());
     b->setText(QString::fromStdString(Button->Caption()));
-    // Enter and Escape are the form's business (its default and cancel buttons).
+    // Enter and Escape are the form's business (its default and cancel
+    // buttons); the default button is drawn as one.
     b->setAutoDefault(false);
+    b->setDefault(Button->Default());
     QObject::connect(b, &QPushButton::clicked, b, [Button, alive = Button->WeakRef()] {
       if (!alive.expired()) GuardedCall([&] { Button->Click(); });
     });
   }
   void TextChanged() override {
-    static_cast<QPushButton*>(FWidget.data())->setText(QString::fromStdString(FControl->Caption()));
+    auto* b = static_cast<QPushButton*>(FWidget.data());
+    b->setText(QString::fromStdString(FControl->Caption()));
+    b->setDefault(static_cast<TButton*>(FControl)->Default());
   }
 };
 

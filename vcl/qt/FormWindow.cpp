@@ -303,6 +303,9 @@ FormWindow::FormWindow(TCustomForm* Form) : WidgetWindow(Form), FForm(Form), FPl
   MenuClosedEnterFilter::Install();
   FWindow = new FormFrame(this, Form);
   FWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+  // The focus is shown whichever way it came (Qt shows it only after a Tab
+  // of its own, and the core moves it for Tab itself).
+  FWindow->setAttribute(Qt::WA_KeyboardFocusChange);
   FClient = new SurfaceWidget(Form, FWindow);
   FClient->SetDirect(true);
   FWindow->setCentralWidget(FClient);
@@ -594,6 +597,9 @@ void FormWindow::Show() {
   e.Maximised = maximised;
   Tell(e);
   if (!maximised) ApplyBounds(Apply::Showing);
+  // The control the form will activate holds the window's focus from the mapping on.
+  if (TWinControl* active = FForm->ActiveControl(); active && active != FForm)
+    if (WidgetHost* host = HostOf(active)) host->Client()->setFocus(Qt::OtherFocusReason);
   ConstraintsChanged();
   // Never painted, the window gets its buffer now; its pages are made
   // present on a second thread while the pictures are drawn.

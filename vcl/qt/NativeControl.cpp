@@ -1,5 +1,6 @@
 #include "qt/NativeControl.h"
 
+#include <QAbstractScrollArea>
 #include <QGraphicsEffect>
 #include <QGuiApplication>
 #include <QImage>
@@ -74,6 +75,24 @@ bool NativeEvents::eventFilter(QObject* Watched, QEvent* E) {
       if (Watched == FWidget) DeliverPointerLeave(FControl);
       break;
     case QEvent::KeyPress: return FilterKeyPress(FControl, static_cast<QWidget*>(Watched), static_cast<QKeyEvent*>(E));
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+      // Its focus ring (the style draws it) comes and goes with the focus.
+      FWidget->update();
+      if (auto* area = qobject_cast<QAbstractScrollArea*>(FWidget.data())) area->viewport()->update();
+      break;
+    case QEvent::Paint: {
+      // A text box's frame is one pixel: the ring's inner pixel lies on the
+      // edge of the view inside it, drawn over the text box's own painting.
+      auto* area = qobject_cast<QAbstractScrollArea*>(FWidget.data());
+      if (!area || Watched != area->viewport() || !area->hasFocus()) break;
+      auto* view = area->viewport();
+      static_cast<QObject*>(view)->event(E);
+      QPainter painter(view);
+      painter.setPen(view->palette().color(QPalette::Active, QPalette::Highlight));
+      painter.drawRect(view->rect().adjusted(0, 0, -1, -1));
+      return true;
+    }
     case QEvent::InputMethod:
       return FilterInputMethod(FControl, static_cast<QWidget*>(Watched), static_cast<QInputMethodEvent*>(E));
     default: break;

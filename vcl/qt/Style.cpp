@@ -4,13 +4,16 @@
 // which Qt loads every image decoder it has, each a library of its own. The
 // button shows only when the window is too narrow for the menus, so its
 // icon is read when it is first drawn, not while the main window is built.
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QComboBox>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -58,9 +61,52 @@ class DeferredIcon : public QIconEngine {
   }
 };
 
+// Where a box with the keyboard focus shows it: a ring of the highlight
+// colour, two pixels wide, inside its edge (the styles' own 1-pixel tint is
+// hard to see).
+void FocusRing(QPainter* Painter, const QStyleOption* Option) {
+  const qreal width = 2;
+  QPen pen(Option->palette.color(QPalette::Active, QPalette::Highlight), width);
+  pen.setJoinStyle(Qt::MiterJoin);
+  Painter->save();
+  Painter->setRenderHint(QPainter::Antialiasing, false);
+  Painter->setPen(pen);
+  Painter->setBrush(Qt::NoBrush);
+  Painter->drawRect(QRectF(Option->rect).adjusted(width / 2, width / 2, -width / 2, -width / 2));
+  Painter->restore();
+}
+
+bool HasFocus(const QStyleOption* Option, const QWidget* Widget) {
+  return (Option->state & QStyle::State_HasFocus) || (Widget && Widget->hasFocus());
+}
+
 class Style : public QProxyStyle {
  public:
   explicit Style(QStyle* Base) : QProxyStyle(Base) {}
+
+  void drawPrimitive(PrimitiveElement Element, const QStyleOption* Option, QPainter* Painter,
+                     const QWidget* Widget) const override {
+    QProxyStyle::drawPrimitive(Element, Option, Painter, Widget);
+    // A line edit inside a combo box is framed by the combo box.
+    const bool edit =
+        Element == PE_PanelLineEdit && !(Widget && qobject_cast<const QComboBox*>(Widget->parentWidget()));
+    if (edit && HasFocus(Option, Widget)) FocusRing(Painter, Option);
+  }
+  void drawControl(ControlElement Element, const QStyleOption* Option, QPainter* Painter,
+                   const QWidget* Widget) const override {
+    QProxyStyle::drawControl(Element, Option, Painter, Widget);
+    // The frame of a text box (a memo, the help text), and a button.
+    if (Element == CE_ShapedFrame && qobject_cast<const QAbstractScrollArea*>(Widget) && Widget->hasFocus())
+      FocusRing(Painter, Option);
+    if (Element == CE_PushButton && Widget && Widget->hasFocus()) FocusRing(Painter, Option);
+  }
+  void drawComplexControl(ComplexControl Control, const QStyleOptionComplex* Option, QPainter* Painter,
+                          const QWidget* Widget) const override {
+    QProxyStyle::drawComplexControl(Control, Option, Painter, Widget);
+    const bool focused = Widget ? Widget->hasFocus() || Widget->isAncestorOf(QApplication::focusWidget())
+                                : (Option->state & State_HasFocus);
+    if (Control == CC_ComboBox && focused) FocusRing(Painter, Option);
+  }
 
   QIcon standardIcon(StandardPixmap Which, const QStyleOption* Option, const QWidget* Widget) const override {
     if (Which != SP_ToolBarHorizontalExtensionButton && Which != SP_ToolBarVerticalExtensionButton)

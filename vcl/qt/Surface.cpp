@@ -328,7 +328,9 @@ SurfaceWidget::SurfaceWidget(TWinControl* Control, QWidget* Parent) : QWidget(Pa
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);
   setMouseTracking(true);
-  setFocusPolicy(Qt::ClickFocus);
+  // No focus by a click or Tab of Qt's own: the core decides where a press
+  // puts the keyboard (DeliverButtonDown), and a surface shows no focus.
+  setFocusPolicy(Qt::NoFocus);
   // The layer draws with its own colours, whether the window is active or
   // not: with one palette for both, Qt does not repaint the whole surface
   // each time its window gains or loses the activation.
