@@ -169,6 +169,9 @@ const TCase kCases[] = {
     // at the look of 1799054702400 the server had it already.
     {"fluxbox_resize_before_notice.txt", "Setup", "resized while the toolkit still believed the restored size",
      [](const auto& S) { UserSizeStays(S, 459, 909, 1799054702400); }},
+    {"fluxbox_resize_server_first.txt", "Setup",
+     "resized while the toolkit believed the restored size, the server named",
+     [](const auto& S) { UserSizeStays(S, 459, 909, 1799055181501); }},
     {"fluxbox_support_resize.txt", "Technical Support", "placed beside the maximised window under fluxbox",
      ClearOfMenu},
     {"bare_server.txt", "Technical Support", "placed without a manager", ClearOfMenu},
@@ -187,8 +190,9 @@ TEST(WindowPlacement, RecordedSequences) {
 }
 
 TEST(WindowPlacement, RecordedLinesReadBackAsWritten) {
-  for (const char* file : {"openbox_restore_resize.txt", "fluxbox_support_resize.txt",
-                           "fluxbox_resize_before_notice.txt", "bare_server.txt", "weston_popups_support.txt"}) {
+  for (const char* file :
+       {"openbox_restore_resize.txt", "fluxbox_support_resize.txt", "fluxbox_resize_before_notice.txt",
+        "fluxbox_resize_server_first.txt", "bare_server.txt", "weston_popups_support.txt"}) {
     std::ifstream in(std::string(TEST_DATA_DIR) + "/placement/" + file);
     ASSERT_TRUE(in) << file;
     std::string line;
