@@ -49,6 +49,7 @@ std::string FormatPlacementEvent(const TPlacementEvent& E) {
   out << " sys=" << E.Report.PlacedBySystem << " tool=" << E.Report.Tool << " created=" << R.Created
       << " visible=" << R.Visible << " exposed=" << R.Exposed << " normal=" << R.Normal << " agrees=" << R.ServerAgrees
       << " margins=" << Margins(R.Margins) << " client=" << Geometry(R.Client);
+  if (!R.Server.IsEmpty()) out << " server=" << Geometry(R.Server);
   return out.str();
 }
 
@@ -81,6 +82,8 @@ std::optional<TPlacementEvent> ParsePlacementEvent(const std::string& Line) {
       rect(E.MainMenu);
     else if (key == "client")
       rect(E.Report.Client);
+    else if (key == "server")
+      rect(E.Report.Server);
     else if (key == "margins") {
       if ((ok = ReadFour(value, v))) E.Report.Margins = Rect(v[0], v[1], v[2], v[3]);
     } else if (key == "why") {
@@ -336,7 +339,14 @@ TPlacementAnswer TWindowPlacement::Restored(const TPlacementEvent& E) {
 }
 
 TPlacementAnswer TWindowPlacement::Settle(const TPlacementEvent& E) {
-  const TFrameReport& R = E.Report;
+  // The toolkit takes a size it asked for as the window's own and hears of a
+  // later one (the user's) only when its event comes: where the X server says
+  // otherwise, the server's geometry is the window's, so that a user's size
+  // it has already is not taken for a passing one and undone.
+  const bool known = E.Report.ServerAgrees || !E.Report.Server.IsEmpty();
+  TPlacementEvent seen = E;
+  if (!E.Report.ServerAgrees && known) seen.Report.Client = E.Report.Server;
+  const TFrameReport& R = seen.Report;
   if (!R.Normal) {
     FState = TState::Held;
     FRestoredAt = -1;
@@ -346,13 +356,20 @@ TPlacementAnswer TWindowPlacement::Settle(const TPlacementEvent& E) {
     // A size that neither the restore nor the refits made is the user's: it wins.
     FState = TState::Placed;
     FRestoredAt = -1;
-    return Sync(E);
+    return Sync(seen);
   }
-  const TRect now = Outer(R);
-  // The toolkit takes a size it asked for as the window's own; a manager
-  // busy with the restore may have given another. The X server says which.
-  const bool there = now == FNormal && R.ServerAgrees;
-  if (there && FRefits < kMaxRefits && E.Now - FRestoredAt < kRestoreWindow) {
+  const bool inTime = E.Now - FRestoredAt < kRestoreWindow;
+  if (!known && inTime) {
+    // The server has another geometry and does not say which: the toolkit
+    // has not heard of it yet. Judged when it has.
+    TPlacementAnswer a;
+    a.LookAgain = kSettleWait;
+    return a;
+  }
+  // A manager busy with the restore may have given another size than the
+  // toolkit asked for; the server's word says which.
+  const bool there = Outer(R) == FNormal;
+  if (there && FRefits < kMaxRefits && inTime) {
     // Where it belongs; a manager may still frame it anew (which the toolkit
     // tells no one): looked at again for a while.
     TPlacementAnswer a;
@@ -363,7 +380,7 @@ TPlacementAnswer TWindowPlacement::Settle(const TPlacementEvent& E) {
     // Settled where it belongs, or where the manager insists: the form takes it.
     FState = TState::Placed;
     FRestoredAt = -1;
-    return Sync(E);
+    return Sync(seen);
   }
   ++FRefits;
   FRestoredAt = E.Now;

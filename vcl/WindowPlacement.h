@@ -21,8 +21,10 @@ struct TFrameReport {
   TRect Margins;
   TRect Client;  // the window inside the frame, on the screen
   // The X server's geometry of the window is the one the toolkit believes
-  // (or cannot be asked for).
+  // (or cannot be asked for); where it is not, the server's (empty when the
+  // report does not say).
   bool ServerAgrees = true;
+  TRect Server;
   // The form leaves its place to the system; it is a tool window.
   bool PlacedBySystem = false;
   bool Tool = false;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "CoreMain.h"
+#include "WindowPlacement.h"
 
 namespace {
 
@@ -77,15 +78,31 @@ TEST_P(Placement, AWindowPlacedByTheSystemLeavesTheMenuBarFree) {
 
 TEST_P(Placement, AResizeRightAfterAnUnmaximiseWins) {
   if (!GetParam().Present) GTEST_SKIP() << "without a manager nothing maximises or restores a window";
-  Tws().Restore(Form);
-  Tws().Advance(300);
-  EXPECT_EQ(Form->WindowState(), wsNormal);
-  // Within the time a restore takes to settle, the user's sizes, last of a burst.
-  for (int w = 400; w <= 459; ++w) Tws().UserResize(Form, w, 909);
-  Tws().Advance(3000);
-  EXPECT_EQ(Tws().WindowClient(Form).Width(), 459);
-  EXPECT_EQ(Tws().WindowClient(Form).Height(), 909);
-  EXPECT_EQ(Form->BoundsRect(), Tws().WindowOuter(Form));
+  // Heard of at once, and heard of only after the program has looked at the
+  // window again: the X server had the user's size while the toolkit still
+  // believed the restored one.
+  struct Case {
+    uint32_t NoticeMs;
+    int Width, Height;
+  };
+  for (const Case c : {Case{0, 459, 909}, Case{TWindowPlacement::kSettleWait + 10, 521, 877}}) {
+    SCOPED_TRACE("the toolkit hears of a resize after " + std::to_string(c.NoticeMs) + " ms");
+    if (Form->WindowState() != wsMaximized) {
+      Tws().Maximise(Form);
+      Tws().Advance(500);
+    }
+    Tws().Restore(Form);
+    Tws().Advance(300);
+    EXPECT_EQ(Form->WindowState(), wsNormal);
+    Tws().Manager().NoticeDelayMs = c.NoticeMs;
+    // Within the time a restore takes to settle, the user's sizes, last of a burst.
+    for (int w = 400; w <= c.Width; ++w) Tws().UserResize(Form, w, c.Height);
+    Tws().Advance(3000);
+    Tws().Manager().NoticeDelayMs = 0;
+    EXPECT_EQ(Tws().WindowClient(Form).Width(), c.Width);
+    EXPECT_EQ(Tws().WindowClient(Form).Height(), c.Height);
+    EXPECT_EQ(Form->BoundsRect(), Tws().WindowOuter(Form));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, Placement,

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <optional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "ComCtrls.h"
 #include "Forms.h"
@@ -178,6 +180,7 @@ class TTestFormWindow : public TTestWindow<TFormWindow> {
   }
   ~TTestFormWindow() override {
     if (FLook) FSystem.StopTimer(FLook);
+    if (FNotice) FSystem.StopTimer(FNotice);
     if (FMapped) FSystem.Unmapped(this, true);
     FSystem.Forget(this);
   }
@@ -265,8 +268,20 @@ class TTestFormWindow : public TTestWindow<TFormWindow> {
   }
   // The user drags the window's edge or its title bar.
   void UserResize(int ClientWidth, int ClientHeight) {
-    FClient = Bounds(FClient.Left, FClient.Top, ClientWidth, ClientHeight);
-    Configured();
+    const TRect size = Bounds(FClient.Left, FClient.Top, ClientWidth, ClientHeight);
+    const uint32_t delay = FSystem.Manager().NoticeDelayMs;
+    if (delay == 0) {
+      FClient = size;
+      Configured();
+      return;
+    }
+    if (FUnheard.empty())
+      FNotice = FSystem.StartTimer(delay, [this] {
+        FSystem.StopTimer(FNotice);
+        FNotice = 0;
+        Hear();
+      });
+    FUnheard.push_back(size);
   }
   void UserMove(const TPoint& OuterTopLeft) {
     FClient = Bounds(OuterTopLeft.X + FFrame.Left, OuterTopLeft.Y + FFrame.Top, FClient.Width(), FClient.Height());
@@ -326,6 +341,10 @@ class TTestFormWindow : public TTestWindow<TFormWindow> {
     r.Tool = IsTool();
     r.Margins = FReported;
     r.Client = FClient;
+    if (!FUnheard.empty() && FUnheard.back() != FClient) {
+      r.ServerAgrees = false;
+      r.Server = FUnheard.back();
+    }
     return r;
   }
   void Tell(TPlacementEvent E) {
@@ -389,8 +408,11 @@ class TTestFormWindow : public TTestWindow<TFormWindow> {
         Tell(Event(TPlacementEvent::TKind::Tick));
       });
     }
-    // The window system answers what it was asked in the next turn of the loop.
-    if (asked && FMapped)
+    // The window system answers what it was asked in the next turn of the
+    // loop; behind geometries the toolkit has not heard of, after them.
+    if (asked && !FUnheard.empty())
+      FUnheard.push_back(FClient);
+    else if (asked && FMapped)
       FSystem.PostCall([this, alive = FForm->WeakRef()] {
         if (!alive.expired() && FMapped) Configured();
       });
@@ -449,6 +471,15 @@ class TTestFormWindow : public TTestWindow<TFormWindow> {
     Tell(Event(TPlacementEvent::TKind::Frame));
     FSystem.PointerMovedNow();
   }
+  // The toolkit hears of the geometries the server went through, in order.
+  void Hear() {
+    const std::vector<TRect> heard = std::exchange(FUnheard, {});
+    for (const TRect& r : heard) {
+      if (!FMapped) return;
+      FClient = r;
+      Configured();
+    }
+  }
   void StateChangedBySystem(bool Restored) {
     const TWindowState state = FMinimised ? wsMinimized : FMaximised ? wsMaximized : wsNormal;
     GuardedCall([&] { FForm->WindowStateChangedBySystem(state); });
@@ -471,7 +502,9 @@ class TTestFormWindow : public TTestWindow<TFormWindow> {
   bool FMaximised = false;
   bool FMinimised = false;
   bool FSyncing = false;
-  uintptr_t FLook = 0, FLate = 0;
+  uintptr_t FLook = 0, FLate = 0, FNotice = 0;
+  // Geometries the X server gave the window that the toolkit has not heard of yet.
+  std::vector<TRect> FUnheard;
   TWinControl* FFocus = nullptr;
   std::weak_ptr<void> FFocusAlive;
 };

@@ -44,6 +44,10 @@ class TTestWindowSystem : public TWindowSystem {
     // The program's asks for a window's activation are granted this many ms
     // later (0: at once), as over a real server and manager.
     uint32_t ActivationDelayMs = 0;
+    // The toolkit hears of the user's resizes this many ms after the X
+    // server has them (0: at once); a size the program asks for meanwhile
+    // reaches the server after them, and is heard after them.
+    uint32_t NoticeDelayMs = 0;
     // The compositor places the windows left to the system itself (Wayland).
     bool CompositorPlaces = false;
     // Where the manager puts a window asked to go to Asked (outer top-left);

@@ -124,22 +124,25 @@ void LeftToTheCompositor(const std::vector<TStep>& Steps) {
   for (const TStep& s : Steps) EXPECT_FALSE(s.Answer.Move) << "asked for " << Show(s.Answer.At);
 }
 
-// After a restore, the size the user gave the window stays.
-void UserSizeStays(const std::vector<TStep>& Steps, int Width, int Height) {
-  bool resized = false;
-  TRect last;
+// After a restore, the size the user gave the window stays: from the first
+// frame of it, or from ServerHad on, when the X server had it before the
+// toolkit heard of it.
+void UserSizeStays(const std::vector<TStep>& Steps, int Width, int Height, long long ServerHad = -1) {
+  bool resized = false, took = false;
   for (const TStep& s : Steps) {
     const TRect& c = s.Event.Report.Client;
     if (s.Event.Kind == TPlacementEvent::TKind::Frame && c.Width() == Width && c.Height() == Height) resized = true;
+    if (ServerHad >= 0 && s.Event.Now >= ServerHad) resized = true;
     if (!resized) continue;
     // The recorded manager gave the old refits' sizes after it; what counts
     // is that nothing asks for them.
     EXPECT_FALSE(s.Answer.Resize || s.Answer.Form == TPlacementAnswer::TFormUpdate::Program)
-        << "asked for " << s.Answer.Width << "x" << s.Answer.Height << " after the user's size";
-    if (last.IsEmpty() && s.Answer.Form != TPlacementAnswer::TFormUpdate::None) last = s.Answer.Bounds;
+        << "asked for " << s.Answer.Width << "x" << s.Answer.Height << " at " << s.Event.Now
+        << " after the user's size";
+    took |= s.Answer.Form != TPlacementAnswer::TFormUpdate::None && s.Answer.Bounds.Width() == Width + 2;
   }
   ASSERT_TRUE(resized) << "no frame of " << Width << "x" << Height << " recorded";
-  EXPECT_EQ(last.Width(), Width + 2) << "the form did not take the user's size";
+  EXPECT_TRUE(took) << "the form did not take the user's size";
 }
 
 // Placed by the program, clear of the main window's menu bar.
@@ -162,6 +165,13 @@ const TCase kCases[] = {
      [](const auto& S) { UserSizeStays(S, 459, 909); }},
     {"fluxbox_support_resize.txt", "Setup", "resized right after a restore under fluxbox",
      [](const auto& S) { UserSizeStays(S, 459, 909); }},
+    // The user's size reached the X server before the toolkit heard of it:
+    // at the look of 1799054702400 the server had it already.
+    {"fluxbox_resize_before_notice.txt", "Setup", "resized while the toolkit still believed the restored size",
+     [](const auto& S) { UserSizeStays(S, 459, 909, 1799054702400); }},
+    {"fluxbox_resize_server_first.txt", "Setup",
+     "resized while the toolkit believed the restored size, the server named",
+     [](const auto& S) { UserSizeStays(S, 459, 909, 1799055181501); }},
     {"fluxbox_support_resize.txt", "Technical Support", "placed beside the maximised window under fluxbox",
      ClearOfMenu},
     {"bare_server.txt", "Technical Support", "placed without a manager", ClearOfMenu},
@@ -181,7 +191,8 @@ TEST(WindowPlacement, RecordedSequences) {
 
 TEST(WindowPlacement, RecordedLinesReadBackAsWritten) {
   for (const char* file :
-       {"openbox_restore_resize.txt", "fluxbox_support_resize.txt", "bare_server.txt", "weston_popups_support.txt"}) {
+       {"openbox_restore_resize.txt", "fluxbox_support_resize.txt", "fluxbox_resize_before_notice.txt",
+        "fluxbox_resize_server_first.txt", "bare_server.txt", "weston_popups_support.txt"}) {
     std::ifstream in(std::string(TEST_DATA_DIR) + "/placement/" + file);
     ASSERT_TRUE(in) << file;
     std::string line;
@@ -197,7 +208,7 @@ TEST(WindowPlacement, RecordedLinesReadBackAsWritten) {
     EXPECT_GT(lines, 10) << file;
   }
   for (const char* bad : {"", "12", "12 fly", "12 frame margins=1,2,3", "12 frame created=2", "12 bounds why=later",
-                          "12 frame sizes=1,2,3,4", "x frame"})
+                          "12 frame sizes=1,2,3,4", "12 tick server=1,2", "x frame"})
     EXPECT_FALSE(ParsePlacementEvent(bad)) << bad;
 }
 

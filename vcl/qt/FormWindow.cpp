@@ -456,6 +456,7 @@ void FormWindow::Tell(TPlacementEvent E) {
     // The toolkit takes a size it asked for as the window's own; the X server says which.
     QRect real;
     E.Report.ServerAgrees = !XWindowGeometry(FWindow, real) || real == FWindow->geometry();
+    if (!E.Report.ServerAgrees) E.Report.Server = ToRect(real);
   }
   if (E.Kind == TKind::Show) {
     E.Area = ToRect(QGuiApplication::primaryScreen()->availableGeometry());
