@@ -20,6 +20,7 @@
 #include "qt/SessionBus.h"
 #include "qt/Surface.h"
 #include "qt/Text.h"
+#include "qt/WindowIdentity.h"
 
 namespace vclqt {
 
@@ -153,6 +154,7 @@ void StartApplication() {
     gApp = new QApplication(argc, argv);
   }
   InstallStyle();
+  InstallXWindowIdentity();
   ContinueFontWarmUp();
   QApplication::setQuitOnLastWindowClosed(false);
   gTimers = new TimerHost();
@@ -199,4 +201,7 @@ void StopTimer(uintptr_t Timer) {
 }  // namespace vclqt
 
 // Declared in QtWindowSystem.h; Qt keeps it even when set before the application exists.
-void SetDesktopFileName(const std::string& Name) { QGuiApplication::setDesktopFileName(QString::fromStdString(Name)); }
+void SetDesktopFileName(const std::string& Name) {
+  QGuiApplication::setDesktopFileName(QString::fromStdString(Name));
+  vclqt::SetXWindowClass(Name);
+}
