@@ -10,7 +10,7 @@ set -uo pipefail
 settings=$1 outdir=$2 clipboard_tool=$3
 fail() { echo "FAIL: $*" >&2; exit 1; }
 . "$(dirname "${BASH_SOURCE[0]}")/../../tools/xwindows.sh"
-for tool in Xvfb xdotool xclip import convert compare; do
+for tool in Xvfb xdotool xclip xwininfo import convert compare; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 [[ -x $settings ]] || fail "no program at $settings"
@@ -182,6 +182,57 @@ open_box
 got=$(box_text)
 [[ $got == 2A81F0 ]] || fail "stopped selection owner: the box reads '$got', not 2A81F0"
 echo "middle click: 1F0 pasted from a live owner; with a stopped one 'IRQ Level' painted $((shown_at - pasted)) ms after the click and the box unchanged"
+
+# The box's context menu: shown at once, its Paste entry enabled when the
+# owner's answer comes. The menu is the program's window that no window
+# manager would frame (override-redirect); none other is open meanwhile.
+menu_shown() {
+  local deadline=$1 w
+  while :; do
+    for w in $(xdotool search --onlyvisible --class '^com\.orvan\.QSX44Settings$' 2>/dev/null); do
+      [[ $(xwininfo -id "$w" 2>/dev/null) == *"Override Redirect State: yes"* ]] && { menu=$w; return 0; }
+    done
+    (($(now_ms) < deadline)) || return 1
+    sleep 0.05
+  done
+}
+# Waits up to $1 ms (3000 unless given) for the menu to go.
+menu_gone() {
+  local deadline=$(($(now_ms) + ${1:-3000}))
+  while [[ $(xwininfo -id "$menu" 2>/dev/null) == *IsViewable* ]]; do
+    (($(now_ms) < deadline)) || return 1
+    sleep 0.05
+  done
+}
+own clipboard 100
+open_box
+xdotool key ctrl+a
+xdotool click 3
+menu_shown $(($(now_ms) + 3000)) || fail "a right click in the box showed no menu"
+# P takes the Paste entry once it is enabled: until then the menu stays.
+deadline=$(($(now_ms) + 3000))
+until xdotool key p && menu_gone 300; do
+  (($(now_ms) < deadline)) || fail "the menu's Paste did not paste from a live owner"
+done
+box_reads 100 3000 || fail "the menu's Paste with a live owner: the box reads '$got', not 100"
+drop_owner
+own clipboard 3F0
+kill -STOP "$owner_pid"
+open_box
+xdotool key ctrl+a
+clicked=$(now_ms)
+xdotool click 3
+menu_shown $((clicked + 1500)) ||
+  fail "a right click with a stopped owner: no menu within 1.5 s (the paste waits $paste_wait_ms ms)"
+echo "stopped owner: the context menu shown $(($(now_ms) - clicked)) ms after the right click"
+xdotool key p Escape
+menu_gone || fail "Escape left the context menu up"
+kill -CONT "$owner_pid"
+[[ $(timeout 5 xclip -o -selection clipboard 2>/dev/null) == 3F0 ]] || fail "the owner, continued, does not answer"
+got=$(box_text)
+[[ $got == 100 ]] || fail "the menu with a stopped owner: the box reads '$got', not 100"
+drop_owner
+echo "context menu: Paste from a live owner put 100 in; with a stopped owner the menu came at once and the box kept its text"
 
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended; output: $(cat "$work/settings.log")"
 echo "PASS: pastes from live owners of the clipboard and the primary selection go in; with stopped owners the program stays responsive and the box keeps its text"

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include <xcb/xcb.h>
 
@@ -57,9 +58,15 @@ class XSelectionReader : public QObject {
   XSelectionReader& operator=(const XSelectionReader&) = delete;
 
   void Request(QClipboard::Mode Mode, QObject* Context, std::function<void(std::optional<QString>)> Done) {
-    FContext = Context;
-    FDone = std::move(Done);
-    FSelection = Mode == QClipboard::Selection ? xcb_atom_t{XCB_ATOM_PRIMARY} : FAtoms[kClipboard];
+    const xcb_atom_t selection = Mode == QClipboard::Selection ? xcb_atom_t{XCB_ATOM_PRIMARY} : FAtoms[kClipboard];
+    // A second question about the same selection waits for the same answer.
+    if (!FWaiting.empty() && selection == FSelection) {
+      FWaiting.push_back({Context, std::move(Done)});
+      return;
+    }
+    FWaiting.clear();
+    FWaiting.push_back({Context, std::move(Done)});
+    FSelection = selection;
     FTry = 0;
     FIncremental = false;
     FData.clear();
@@ -128,7 +135,7 @@ class XSelectionReader : public QObject {
   }
 
   void Handle(const xcb_generic_event_t* E) {
-    if (!FDone) return;
+    if (FWaiting.empty()) return;
     const uint8_t type = E->response_type & 0x7F;
     if (type == XCB_SELECTION_NOTIFY) {
       const auto* n = reinterpret_cast<const xcb_selection_notify_event_t*>(E);
@@ -171,10 +178,11 @@ class XSelectionReader : public QObject {
 
   void Finish(std::optional<QString> Text) {
     FDeadline.stop();
-    auto done = std::exchange(FDone, nullptr);
+    const auto waiting = std::exchange(FWaiting, {});
     FData.clear();
     FIncremental = false;
-    if (done && FContext) done(std::move(Text));
+    for (const Waiter& w : waiting)
+      if (w.Context) w.Done(Text);
   }
 
   xcb_connection_t* FConnection = nullptr;
@@ -182,9 +190,12 @@ class XSelectionReader : public QObject {
   xcb_atom_t FAtoms[kAtomCount] = {};
   QSocketNotifier* FNotifier = nullptr;
   QTimer FDeadline;
-  // The question waiting for its answer.
-  QPointer<QObject> FContext;
-  std::function<void(std::optional<QString>)> FDone;
+  // Who waits for the answer to the question asked.
+  struct Waiter {
+    QPointer<QObject> Context;
+    std::function<void(std::optional<QString>)> Done;
+  };
+  std::vector<Waiter> FWaiting;
   xcb_atom_t FSelection = 0;
   int FTry = 0;
   bool FIncremental = false;

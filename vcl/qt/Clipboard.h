@@ -23,7 +23,9 @@ inline constexpr int kPasteWaitMs = 2000;
 // is no owner), or with nothing when no answer came within kPasteWaitMs;
 // at once when the answer needs nobody else (the program owns it, or the
 // window system keeps it), later otherwise, and never once Context is gone.
-// A new question replaces one still waiting, which then gets no answer.
+// A question about the selection that a question still waiting is about
+// waits for the same answer; one about the other replaces it, and those
+// waiting then get no answer.
 void RequestClipboardText(QClipboard::Mode Mode, QObject* Context, std::function<void(std::optional<QString>)> Done);
 
 }  // namespace vclqt

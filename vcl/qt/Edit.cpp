@@ -40,12 +40,11 @@ class PasteLine : public QLineEdit {
     E->accept();
   }
   void contextMenuEvent(QContextMenuEvent* E) override {
-    // Qt's own menu asks the clipboard, waiting, whether Paste is possible;
-    // this one opens when the answer comes.
-    const QPoint at = E->globalPos();
-    QPointer<PasteLine> self(this);
-    RequestClipboardText(QClipboard::Clipboard, this, [self, at](std::optional<QString> Text) {
-      if (self) self->ShowMenu(at, Text && !Text->isEmpty());
+    // Qt's own menu asks the clipboard whether Paste is possible, waiting
+    // for the answer; this one shows at once and enables Paste when it comes.
+    QPointer<QAction> paste = ShowMenu(E->globalPos());
+    RequestClipboardText(QClipboard::Clipboard, this, [this, paste](std::optional<QString> Text) {
+      if (paste && Text && !Text->isEmpty()) paste->setEnabled(!isReadOnly());
     });
     E->accept();
   }
@@ -72,7 +71,8 @@ class PasteLine : public QLineEdit {
     });
   }
 
-  void ShowMenu(const QPoint& At, bool CanPaste) {
+  // The standard menu at At; its Paste entry, disabled, is returned.
+  QAction* ShowMenu(const QPoint& At) {
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const bool editable = !isReadOnly(), shown = echoMode() == QLineEdit::Normal;
@@ -81,17 +81,19 @@ class PasteLine : public QLineEdit {
       QAction* action = menu->addAction(QLineEdit::tr(Text) + (keys.isEmpty() ? QString() : u'\t' + keys));
       action->setEnabled(Enabled);
       connect(action, &QAction::triggered, this, Slot);
+      return action;
     };
     add("&Undo", QKeySequence::Undo, editable && isUndoAvailable(), &QLineEdit::undo);
     add("&Redo", QKeySequence::Redo, editable && isRedoAvailable(), &QLineEdit::redo);
     menu->addSeparator();
     add("Cu&t", QKeySequence::Cut, editable && shown && hasSelectedText(), &QLineEdit::cut);
     add("&Copy", QKeySequence::Copy, shown && hasSelectedText(), &QLineEdit::copy);
-    add("&Paste", QKeySequence::Paste, editable && CanPaste, [this] { Paste(QClipboard::Clipboard); });
+    QAction* paste = add("&Paste", QKeySequence::Paste, false, [this] { Paste(QClipboard::Clipboard); });
     add("Delete", QKeySequence::UnknownKey, editable && hasSelectedText(), [this] { del(); });
     menu->addSeparator();
     add("Select All", QKeySequence::SelectAll, !text().isEmpty() && selectedText() != text(), &QLineEdit::selectAll);
     menu->popup(At);
+    return paste;
   }
 };
 
