@@ -163,13 +163,28 @@ got=$(box_text)
 drop_owner
 echo "stopped owner: the box still reads 2A8 after the paste was given up and the owner answered late"
 
+# A stopped owner that answers within the wait, after the box was typed
+# into: the answer no longer fits the box and stays out.
+own clipboard 3F0
+kill -STOP "$owner_pid"
+open_box
+xdotool key ctrl+a ctrl+v
+xdotool type 1
+kill -CONT "$owner_pid"
+own_answer=$(timeout 5 xclip -o -selection clipboard 2>/dev/null)
+[[ $own_answer == 3F0 ]] || fail "the owner, continued, does not answer ('$own_answer')"
+got=$(box_text)
+[[ $got == 1 ]] || fail "a paste answered after the box was typed into: the box reads '$got', not 1"
+drop_owner
+echo "typed into while the paste waited: the late answer stays out, the box reads 1"
+
 # The primary selection: a middle click right of the text pastes at the end
 # from a live owner; from a stopped one, the program stays responsive and
 # the box keeps its text.
 own primary 1F0
 open_box
 xdotool mousemove $((X + 60 + 37)) $((Y + 18)) click 2
-box_reads 2A81F0 3000 || fail "a middle click with a live owner: the box reads '$got', not 2A81F0"
+box_reads 11F0 3000 || fail "a middle click with a live owner: the box reads '$got', not 11F0"
 drop_owner
 own primary 3F0
 kill -STOP "$owner_pid"
@@ -180,7 +195,7 @@ irq_popup_by $((pasted + 3000)) ||
   fail "stopped selection owner: 'IRQ Level' not painted within 3 s of the middle click (screenshot: $work/shot.png)"
 open_box
 got=$(box_text)
-[[ $got == 2A81F0 ]] || fail "stopped selection owner: the box reads '$got', not 2A81F0"
+[[ $got == 11F0 ]] || fail "stopped selection owner: the box reads '$got', not 11F0"
 echo "middle click: 1F0 pasted from a live owner; with a stopped one 'IRQ Level' painted $((shown_at - pasted)) ms after the click and the box unchanged"
 
 # The box's context menu: shown at once, its Paste entry enabled when the

@@ -18,8 +18,9 @@ namespace vclqt {
 
 namespace {
 
-// The targets asked for, in the order Qt asks: text as UTF-8 by either
-// name, then as Latin-1. An owner refuses those it lacks at once.
+// The targets asked for, in the order Qt's own paste prefers them: text as
+// UTF-8 under either of its names, then as Latin-1. An owner refuses those
+// it lacks at once.
 constexpr const char* kAtomNames[] = {"CLIPBOARD", "UTF8_STRING", "text/plain;charset=utf-8",
                                       "STRING",    "INCR",        "SETTINGS_PASTE"};
 enum : int { kClipboard, kUtf8String, kTextPlainUtf8, kString, kIncr, kProperty, kAtomCount };
