@@ -22,33 +22,8 @@ std::string gClass;
 const uint32_t* gIcon = nullptr;
 size_t gIconCount = 0;
 
-// Sees each top-level X window made, after Qt has written its own class and
-// before it maps the window, and writes the class over Qt's.
-class ClassWriter : public QObject {
- public:
-  explicit ClassWriter(xcb_connection_t* C) : QObject(qApp), FConnection(C) {}
-
- protected:
-  bool eventFilter(QObject* Watched, QEvent* E) override {
-    if (E->type() != QEvent::PlatformSurface || !Watched->isWindowType()) return false;
-    if (static_cast<QPlatformSurfaceEvent*>(E)->surfaceEventType() != QPlatformSurfaceEvent::SurfaceCreated)
-      return false;
-    auto* window = static_cast<QWindow*>(Watched);
-    if (window->parent()) return false;
-    // Instance and class, each ended by a zero.
-    const std::string value = std::string(program_invocation_short_name) + '\0' + gClass + '\0';
-    xcb_change_property(FConnection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()),
-                        XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, static_cast<uint32_t>(value.size()), value.data());
-    return false;
-  }
-
- private:
-  xcb_connection_t* FConnection;
-};
-
 // The icon as Qt takes it: each picture over the embedded pixels, copied
-// once into a pixmap (some 24000 pixels in all); Qt writes it to each
-// top-level window as the window is made.
+// once into a pixmap (some 24000 pixels in all).
 QIcon EmbeddedIcon() {
   QIcon icon;
   for (size_t at = 0; at + 2 <= gIconCount;) {
@@ -62,6 +37,42 @@ QIcon EmbeddedIcon() {
   return icon;
 }
 
+// Sees each top-level X window made, after Qt has written its own class and
+// before it maps the window, and writes the class over Qt's. The icon waits
+// for the program's first paint: making it and writing it to each window
+// cost the start some tenths of a millisecond, and a window manager shows
+// an icon that comes after the mapping as well. Qt then writes it to every
+// window, and to those made later as they are made.
+class IdentityWriter : public QObject {
+ public:
+  explicit IdentityWriter(xcb_connection_t* C) : QObject(qApp), FConnection(C), FIconPending(gIcon != nullptr) {}
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* E) override {
+    if (E->type() == QEvent::Paint && FIconPending) {
+      FIconPending = false;
+      // After the paint under way, which this event begins.
+      QMetaObject::invokeMethod(
+          this, [] { QGuiApplication::setWindowIcon(EmbeddedIcon()); }, Qt::QueuedConnection);
+      return false;
+    }
+    if (E->type() != QEvent::PlatformSurface || gClass.empty() || !Watched->isWindowType()) return false;
+    if (static_cast<QPlatformSurfaceEvent*>(E)->surfaceEventType() != QPlatformSurfaceEvent::SurfaceCreated)
+      return false;
+    auto* window = static_cast<QWindow*>(Watched);
+    if (window->parent()) return false;
+    // Instance and class, each ended by a zero.
+    const std::string value = std::string(program_invocation_short_name) + '\0' + gClass + '\0';
+    xcb_change_property(FConnection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()),
+                        XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, static_cast<uint32_t>(value.size()), value.data());
+    return false;
+  }
+
+ private:
+  xcb_connection_t* FConnection;
+  bool FIconPending;
+};
+
 }  // namespace
 
 void SetXWindowClass(const std::string& Class) { gClass = Class; }
@@ -72,10 +83,9 @@ void SetXWindowIcon(const uint32_t* Pictures, size_t Count) {
 }
 
 void InstallXWindowIdentity() {
-  if (!OnX11()) return;
-  if (gIcon) QGuiApplication::setWindowIcon(EmbeddedIcon());
+  if (!OnX11() || (gClass.empty() && !gIcon)) return;
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (!gClass.empty() && x11 && x11->connection()) qApp->installEventFilter(new ClassWriter(x11->connection()));
+  if (x11 && x11->connection()) qApp->installEventFilter(new IdentityWriter(x11->connection()));
 }
 
 }  // namespace vclqt

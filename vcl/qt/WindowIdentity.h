@@ -13,8 +13,9 @@ namespace vclqt {
 void SetXWindowClass(const std::string& Class);
 // The icon's pictures as the window system takes them (_NET_WM_ICON).
 void SetXWindowIcon(const uint32_t* Pictures, size_t Count);
-// From now on, each top-level window made on an X display gets both as its
-// X window is made, before it is mapped. Nothing happens on other systems.
+// From now on, each top-level window made on an X display gets the class as
+// its X window is made, before it is mapped, and the icon once the program
+// has painted for the first time. Nothing happens on other systems.
 void InstallXWindowIdentity();
 
 }  // namespace vclqt
