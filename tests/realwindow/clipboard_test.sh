@@ -17,9 +17,10 @@ done
 [[ -x $clipboard_tool ]] || fail "no clipboard helper at $clipboard_tool"
 mkdir -p "$outdir"
 work=$(mktemp -d)
-xvfb_pid='' app_pid='' owner_pid=''
+xvfb_pid='' app_pid=''
+declare -A owner=([clipboard]='' [primary]='')
 cleanup() {
-  end_processes "$owner_pid" "$app_pid" "$xvfb_pid"
+  end_processes "${owner[clipboard]}" "${owner[primary]}" "$app_pid" "$xvfb_pid"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -45,13 +46,14 @@ focus_window "$tour"
 xdotool key Escape
 window_gone '^Base Address$' 3 || fail "Escape left the tour's 'Base Address' up"
 
-# An X client that owns SELECTION with TEXT and stays: its pid in owner_pid,
-# once another client has read the text from it.
+# An X client that owns SELECTION (clipboard or primary) with TEXT and
+# stays until another takes it: its pid in owner[SELECTION], once another
+# client has read the text from it.
 own() {
   local selection=$1 text=$2 deadline
-  printf %s "$text" >"$work/owned"
-  xclip -quiet -selection "$selection" -i "$work/owned" >/dev/null 2>&1 &
-  owner_pid=$!
+  printf %s "$text" >"$work/owned-$selection"
+  xclip -quiet -selection "$selection" -i "$work/owned-$selection" >/dev/null 2>&1 &
+  owner[$selection]=$!
   deadline=$(($(now_ms) + 5000))
   until [[ $(timeout 2 xclip -o -selection "$selection" 2>/dev/null) == "$text" ]]; do
     (($(now_ms) < deadline)) || fail "xclip does not serve '$text' on the $selection selection"
@@ -59,9 +61,49 @@ own() {
   done
 }
 drop_owner() {
-  end_processes "$owner_pid"
-  owner_pid=''
+  end_processes "${owner[$1]}"
+  owner[$1]=''
 }
+# The owner, stopped, continued: it answers the questions it holds in
+# order, so once it has answered another client's, it has answered those.
+continue_owner() {
+  local answer
+  kill -CONT "${owner[$1]}"
+  answer=$(timeout 5 xclip -o -selection "$1" 2>/dev/null)
+  [[ $answer == "$2" ]] || fail "the $1 owner, continued, does not answer ('$answer')"
+}
+
+# The program's window that no window manager would frame (override-
+# redirect): a menu, the only such window open at the times asked. Its id
+# in menu; fails after DEADLINE (ms since the epoch).
+menu_shown() {
+  local deadline=$1 w
+  while :; do
+    for w in $(xdotool search --onlyvisible --class '^com\.orvan\.QSX44Settings$' 2>/dev/null); do
+      [[ $(xwininfo -id "$w" 2>/dev/null) == *"Override Redirect State: yes"* ]] && { menu=$w; return 0; }
+    done
+    (($(now_ms) < deadline)) || return 1
+    sleep 0.05
+  done
+}
+# Waits up to $1 ms (3000 unless given) for the menu to go.
+menu_gone() {
+  local deadline=$(($(now_ms) + ${1:-3000}))
+  while [[ $(xwininfo -id "$menu" 2>/dev/null) == *IsViewable* ]]; do
+    (($(now_ms) < deadline)) || return 1
+    sleep 0.05
+  done
+}
+# The Settings menu's entry with key $1, once the menu is up: the id of the
+# window titled $2 that it shows, printed.
+settings_entry() {
+  focus_window "$wid"
+  xdotool key alt+s
+  menu_shown $(($(now_ms) + 5000)) || return 1
+  xdotool key "$1"
+  window_shown "^$2\$" 5
+}
+
 # The base-address popup from the menu, its box clicked: X and Y are the
 # popup's. A popup still open is closed first (the menu would close it).
 open_box() {
@@ -71,24 +113,35 @@ open_box() {
     xdotool key Escape
     window_gone '^Base Address$' 3 || fail "Escape left 'Base Address' up"
   fi
-  id=$(open_from_menu_bar "$wid" s b 'Base Address') || fail "Alt+S, B: no 'Base Address' window"
+  id=$(settings_entry b 'Base Address') || fail "Alt+S, B: no 'Base Address' window"
   eval "$(xdotool getwindowgeometry --shell "$id")"
   focus_window "$id"
   xdotool mousemove $((X + 80)) $((Y + 18)) click 1
 }
-# What the box holds, read through the clipboard (which the program then owns).
+# What the box holds, into got, read through the clipboard: Ctrl+A, Ctrl+C,
+# and the clipboard read once the program owns it, which shows when the
+# xclip that owned it before (one is started when none does) ends, as it
+# does when it loses the clipboard. So no text an owner held before, the
+# program included, is taken for the box's.
 box_text() {
+  local deadline
+  [[ -n ${owner[clipboard]} ]] || own clipboard 'not the box'
   xdotool key ctrl+a ctrl+c
-  "$clipboard_tool" 2>/dev/null
+  deadline=$(($(now_ms) + 3000))
+  while process_running "${owner[clipboard]}"; do
+    (($(now_ms) < deadline)) || { got="(Ctrl+C took no clipboard)"; return 1; }
+    sleep 0.05
+  done
+  wait "${owner[clipboard]}" 2>/dev/null
+  owner[clipboard]=''
+  got=$("$clipboard_tool" 2>/dev/null)
 }
 # Waits until the box reads $1, up to $2 ms; the text last read in got.
 box_reads() {
   local deadline=$(($(now_ms) + $2))
   while :; do
-    got=$(box_text)
-    [[ $got == "$1" ]] && return 0
+    box_text && [[ $got == "$1" ]] && return 0
     (($(now_ms) < deadline)) || return 1
-    sleep 0.1
   done
 }
 # The 'IRQ Level' popup from the menu, painted, within DEADLINE (ms since the
@@ -99,11 +152,7 @@ irq_shot() {
 }
 irq_popup_by() {
   local deadline=$1 id X Y WIDTH HEIGHT SCREEN WINDOW ae
-  focus_window "$wid"
-  xdotool key alt+s
-  sleep 0.3
-  xdotool key i
-  id=$(window_shown '^IRQ Level$' 3) || return 1
+  id=$(settings_entry i 'IRQ Level') || return 1
   eval "$(xdotool getwindowgeometry --shell "$id")"
   IX=$X IY=$Y IW=$WIDTH IH=$HEIGHT
   while :; do
@@ -112,7 +161,7 @@ irq_popup_by() {
         ae=$(compare -metric AE "$work/now.png" "$work/irq.png" null: 2>&1) && [[ ${ae%%.*} == 0 ]] && break
     else
       # The first picture: two screenshots alike, the popup painted.
-      irq_shot "$work/a.png" && sleep 0.2 && irq_shot "$work/b.png" &&
+      irq_shot "$work/a.png" && irq_shot "$work/b.png" &&
         ae=$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1) && [[ ${ae%%.*} == 0 ]] &&
         mv "$work/b.png" "$work/irq.png" && break
     fi
@@ -132,13 +181,12 @@ own clipboard 2A8
 open_box
 xdotool key ctrl+a ctrl+v
 box_reads 2A8 3000 || fail "a paste from a live owner: the box reads '$got', not 2A8"
-drop_owner
 echo "live owner: Ctrl+A, Ctrl+V put 2A8 into the box"
 
 # A stopped owner: while the paste waits, the menu opens 'IRQ Level' and it
 # is painted, well before the 5 s a blocking paste waits for a first answer.
 own clipboard 3F0
-kill -STOP "$owner_pid"
+kill -STOP "${owner[clipboard]}"
 open_box
 xdotool key ctrl+a
 pasted=$(now_ms)
@@ -147,78 +195,54 @@ irq_popup_by $((pasted + 3000)) ||
   fail "stopped owner: 'IRQ Level' not painted within 3 s of Ctrl+V (screenshot: $work/shot.png)"
 echo "stopped owner: 'IRQ Level' painted $((shown_at - pasted)) ms after Ctrl+V"
 
-# A stopped owner, the box left alone: once the paste is given up, the
-# owner answers late, and the box keeps its text, the selection included.
+# A stopped owner, the box left alone: the paste is given up after its
+# wait, which is what the script waits for; then the owner answers late,
+# and the box keeps its text, the selection included.
 open_box
-xdotool key ctrl+a
-pasted=$(now_ms)
-xdotool key ctrl+v
+xdotool key ctrl+a ctrl+v
 sleep "$(((paste_wait_ms + 500) / 1000)).$(((paste_wait_ms + 500) % 1000))"
-kill -CONT "$owner_pid"
-# The owner answers in order: another client's question after the late one.
-own_answer=$(timeout 5 xclip -o -selection clipboard 2>/dev/null)
-[[ $own_answer == 3F0 ]] || fail "the owner, continued, does not answer ('$own_answer')"
-got=$(box_text)
+continue_owner clipboard 3F0
+box_text
 [[ $got == 2A8 ]] || fail "stopped owner: after the paste was given up the box reads '$got', not 2A8"
-drop_owner
 echo "stopped owner: the box still reads 2A8 after the paste was given up and the owner answered late"
 
 # A stopped owner that answers within the wait, after the box was typed
 # into: the answer no longer fits the box and stays out.
 own clipboard 3F0
-kill -STOP "$owner_pid"
+kill -STOP "${owner[clipboard]}"
 open_box
 xdotool key ctrl+a ctrl+v
 xdotool type 1
-kill -CONT "$owner_pid"
-own_answer=$(timeout 5 xclip -o -selection clipboard 2>/dev/null)
-[[ $own_answer == 3F0 ]] || fail "the owner, continued, does not answer ('$own_answer')"
-got=$(box_text)
+continue_owner clipboard 3F0
+box_text
 [[ $got == 1 ]] || fail "a paste answered after the box was typed into: the box reads '$got', not 1"
-drop_owner
 echo "typed into while the paste waited: the late answer stays out, the box reads 1"
 
 # The primary selection: a middle click right of the text pastes at the end
 # from a live owner; from a stopped one, the program stays responsive and
 # the box keeps its text.
-own primary 1F0
+# Opening the popup selects the box's text, which takes the primary
+# selection: the owner comes after.
 open_box
+own primary 1F0
 xdotool mousemove $((X + 60 + 37)) $((Y + 18)) click 2
 box_reads 11F0 3000 || fail "a middle click with a live owner: the box reads '$got', not 11F0"
-drop_owner
-own primary 3F0
-kill -STOP "$owner_pid"
+drop_owner primary
 open_box
+own primary 3F0
+kill -STOP "${owner[primary]}"
 pasted=$(now_ms)
 xdotool mousemove $((X + 60 + 37)) $((Y + 18)) click 2
 irq_popup_by $((pasted + 3000)) ||
   fail "stopped selection owner: 'IRQ Level' not painted within 3 s of the middle click (screenshot: $work/shot.png)"
 open_box
-got=$(box_text)
+box_text
 [[ $got == 11F0 ]] || fail "stopped selection owner: the box reads '$got', not 11F0"
+drop_owner primary
 echo "middle click: 1F0 pasted from a live owner; with a stopped one 'IRQ Level' painted $((shown_at - pasted)) ms after the click and the box unchanged"
 
 # The box's context menu: shown at once, its Paste entry enabled when the
-# owner's answer comes. The menu is the program's window that no window
-# manager would frame (override-redirect); none other is open meanwhile.
-menu_shown() {
-  local deadline=$1 w
-  while :; do
-    for w in $(xdotool search --onlyvisible --class '^com\.orvan\.QSX44Settings$' 2>/dev/null); do
-      [[ $(xwininfo -id "$w" 2>/dev/null) == *"Override Redirect State: yes"* ]] && { menu=$w; return 0; }
-    done
-    (($(now_ms) < deadline)) || return 1
-    sleep 0.05
-  done
-}
-# Waits up to $1 ms (3000 unless given) for the menu to go.
-menu_gone() {
-  local deadline=$(($(now_ms) + ${1:-3000}))
-  while [[ $(xwininfo -id "$menu" 2>/dev/null) == *IsViewable* ]]; do
-    (($(now_ms) < deadline)) || return 1
-    sleep 0.05
-  done
-}
+# owner's answer comes.
 own clipboard 100
 open_box
 xdotool key ctrl+a
@@ -230,9 +254,8 @@ until xdotool key p && menu_gone 300; do
   (($(now_ms) < deadline)) || fail "the menu's Paste did not paste from a live owner"
 done
 box_reads 100 3000 || fail "the menu's Paste with a live owner: the box reads '$got', not 100"
-drop_owner
 own clipboard 3F0
-kill -STOP "$owner_pid"
+kill -STOP "${owner[clipboard]}"
 open_box
 xdotool key ctrl+a
 clicked=$(now_ms)
@@ -242,11 +265,9 @@ menu_shown $((clicked + 1500)) ||
 echo "stopped owner: the context menu shown $(($(now_ms) - clicked)) ms after the right click"
 xdotool key p Escape
 menu_gone || fail "Escape left the context menu up"
-kill -CONT "$owner_pid"
-[[ $(timeout 5 xclip -o -selection clipboard 2>/dev/null) == 3F0 ]] || fail "the owner, continued, does not answer"
-got=$(box_text)
+continue_owner clipboard 3F0
+box_text
 [[ $got == 100 ]] || fail "the menu with a stopped owner: the box reads '$got', not 100"
-drop_owner
 echo "context menu: Paste from a live owner put 100 in; with a stopped owner the menu came at once and the box kept its text"
 
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended; output: $(cat "$work/settings.log")"
