@@ -1,4 +1,5 @@
-/* The stored layout of the main window and the board picture, as data. */
+/* The stored layout of the main window, the board picture and the window
+   icon (packed by packaging/pack_window_icon), as data. */
   .section .rodata
   .balign 16
   .global settings_layout_begin
@@ -13,4 +14,10 @@ settings_layout_end:
 settings_board_begin:
   .incbin "board.bmp"
 settings_board_end:
+  .balign 16
+  .global settings_window_icon_begin
+  .global settings_window_icon_end
+settings_window_icon_begin:
+  .incbin "window_icon.bin"
+settings_window_icon_end:
   .section .note.GNU-stack,"",@progbits

@@ -7,13 +7,20 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimerEvent>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "qt/QtParts.h"
 #include "qt/QtWindowSystem.h"
 #include "qt/SessionBus.h"
 #include "qt/Surface.h"
 #include "qt/Text.h"
+#include "qt/WindowIdentity.h"
 
 namespace vclqt {
 
@@ -68,6 +75,66 @@ void LoadX11PluginEarly() {
   (void)dlopen(QFile::encodeName(plugin).constData(), RTLD_LAZY | RTLD_LOCAL);
 }
 
+// Which window system the program tried, for the message that none could
+// be opened: the toolkit's choice from QT_QPA_PLATFORM, DISPLAY and
+// WAYLAND_DISPLAY.
+std::string NoDisplayMessage() {
+  const auto value = [](const char* Name) {
+    const char* v = std::getenv(Name);
+    return v ? std::string(Name) + " is \"" + v + "\"" : std::string(Name) + " is not set";
+  };
+  std::string text = std::string(program_invocation_short_name) + ": no display could be opened (";
+  if (const char* platform = std::getenv("QT_QPA_PLATFORM"); platform && *platform)
+    text += std::string("QT_QPA_PLATFORM names the window system \"") + platform + "\", which could not start; ";
+  return text + value("DISPLAY") + ", " + value("WAYLAND_DISPLAY") + ").\n";
+}
+
+// What the toolkit says while it connects to the window system. A start
+// that finds none ends in a fatal message that blames the installation,
+// then an abort; the program says instead which display it tried and ends
+// with code 1. The toolkit's warnings before it repeat the same failure and
+// are dropped then; after a start that succeeds they pass on as they came.
+class StartMessages {
+ public:
+  StartMessages() : FPrevious(qInstallMessageHandler(&StartMessages::Handle)) { gCurrent = this; }
+  ~StartMessages() {
+    qInstallMessageHandler(FPrevious);
+    gCurrent = nullptr;
+    for (const Held& m : FHeld) {
+      const QMessageLogContext context(m.File, m.Line, m.Function, m.Category);
+      if (FPrevious)
+        FPrevious(m.Type, context, m.Text);
+      else
+        qt_message_output(m.Type, context, m.Text);
+    }
+  }
+  StartMessages(const StartMessages&) = delete;
+  StartMessages& operator=(const StartMessages&) = delete;
+
+ private:
+  struct Held {
+    QtMsgType Type;
+    const char* File;  // the context's strings are the toolkit's literals
+    int Line;
+    const char* Function;
+    const char* Category;
+    QString Text;
+  };
+  static void Handle(QtMsgType Type, const QMessageLogContext& Context, const QString& Text) {
+    if (Type != QtFatalMsg) {
+      gCurrent->FHeld.push_back({Type, Context.file, Context.line, Context.function, Context.category, Text});
+      return;
+    }
+    const std::string message = NoDisplayMessage();
+    std::fputs(message.c_str(), stderr);
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+  static inline StartMessages* gCurrent = nullptr;
+  QtMessageHandler FPrevious;
+  std::vector<Held> FHeld;
+};
+
 }  // namespace
 
 void StartApplication() {
@@ -82,8 +149,12 @@ void StartApplication() {
   // background, say) must not make the other window's children X windows of
   // their own: those have no background and show garbage until painted.
   QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
-  gApp = new QApplication(argc, argv);
+  {
+    StartMessages messages;
+    gApp = new QApplication(argc, argv);
+  }
   InstallStyle();
+  InstallXWindowIdentity();
   ContinueFontWarmUp();
   QApplication::setQuitOnLastWindowClosed(false);
   gTimers = new TimerHost();
@@ -130,4 +201,7 @@ void StopTimer(uintptr_t Timer) {
 }  // namespace vclqt
 
 // Declared in QtWindowSystem.h; Qt keeps it even when set before the application exists.
-void SetDesktopFileName(const std::string& Name) { QGuiApplication::setDesktopFileName(QString::fromStdString(Name)); }
+void SetDesktopFileName(const std::string& Name) {
+  QGuiApplication::setDesktopFileName(QString::fromStdString(Name));
+  vclqt::SetXWindowClass(Name);
+}
