@@ -378,6 +378,13 @@ switches_show_2a8() {
 }
 wait_until 3 "the switches of 2A8" switches_show_2a8 || fail "base address: the switches on the screen differ from a bank set for 2A8 in $ae pixels (screenshot: $shot)"
 echo "base address: 2a8 and Enter give 2A8 in the box and the switches of 2A8 on the screen"
+# Typed characters beyond one byte go through the box's filter as every other
+# does: none of them reaches the box. (The interrupt box below, which filters
+# nothing, shows that the same keys do arrive.)
+xdotool key ctrl+a
+xdotool type --delay 50 '3€ıİא😀f8'
+box_reads 3F8 || fail "base address: after 3€ıİא😀f8 typed the box reads '$text', not 3F8"
+echo "base address: characters beyond one byte typed on X11 never reach the box"
 
 # Interrupt: the jumper of IRQ6 clicked, then IRQ10 chosen with the keyboard
 # in the box; one jumper drawn closed each time, the others open.
@@ -400,6 +407,13 @@ wait_until 3 "the jumper of IRQ10 alone closed" jumpers_show 7 ||
   fail "interrupt: after IRQ10 chosen with the keyboard, $reason (screenshot: $shot)"
 box_reads IRQ10 || fail "interrupt: the box reads '$text', not IRQ10"
 echo "interrupt: the jumper of IRQ6 and then IRQ10 chosen in the box are each the one jumper drawn closed"
+# The same characters reach a box without a filter, as typed.
+xdotool key ctrl+a
+xdotool type --delay 50 '€ıא😀'
+box_reads '€ıא😀' || fail "interrupt: after €ıא😀 typed the box reads '$text': the keys do not arrive as typed"
+xdotool key ctrl+a
+xdotool type --delay 50 IRQ10
+box_reads IRQ10 || fail "interrupt: after IRQ10 typed again the box reads '$text'"
 
 # Termination: a click on the jumper, and the box shows the termination.
 open_from_menu 'Load' l
