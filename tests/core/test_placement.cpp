@@ -112,3 +112,35 @@ INSTANTIATE_TEST_SUITE_P(Managers, Placement,
                          [](const ::testing::TestParamInfo<Manager>& Info) { return std::string(Info.param.Name); });
 
 }  // namespace
+
+namespace {
+
+// A manager that puts windows elsewhere than asked, and a compositor that
+// places the windows left to the system itself: the forms follow where their
+// windows are, and the program asks the compositor for no place.
+class ManagerWithAWill : public CoreMain {
+ protected:
+  void ChooseManager(TTestWindowSystem::TManager& M) override {
+    M.CompositorPlaces = true;
+    M.Place = [this](const TCustomForm* Form, const TPoint& Asked) {
+      Asks.push_back(Form->Caption());
+      return TPoint{Asked.X + 50, Asked.Y + 30};
+    };
+  }
+  std::vector<std::string> Asks;
+};
+
+TEST_F(ManagerWithAWill, FormsFollowWhereTheirWindowsWentAndAWindowLeftToTheSystemAsksNoPlace) {
+  PutAwayHelp();
+  Entry({"Settings", "IRQ Level"})->Click();
+  Tws().Advance(500);
+  TPopupForm* popup = PopupOf(Form->IRQ);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->BoundsRect(), Tws().WindowOuter(popup)) << "the form does not know where its window is";
+  Asks.clear();
+  Entry({"Help", "Technical Support"})->Click();
+  Tws().Advance(500);
+  for (const std::string& caption : Asks) EXPECT_NE(caption, "Technical Support") << "asked the compositor for a place";
+}
+
+}  // namespace
