@@ -333,14 +333,20 @@ own_caption() {
   done
   ((colours == 1)) || fail "the caption of 'IRQ Level' shows $colours colours between its middle and its close box (screenshot: $shot)"
   before_w=$((win_r - win_l)) before_h=$((win_b - win_t))
+  # A hand's drag: the press, a moment for the compositor to take the
+  # resize over (the pauses only pace the input; the wait below decides),
+  # the way out in steps, and the release.
   xdotool mousemove $((win_r - 2)) $((win_b - 2)) mousedown 1
-  xdotool mousemove $((win_r + 10)) $((win_b + 10))
-  xdotool mousemove $((win_r + 40)) $((win_b + 30)) mouseup 1
-  for _ in $(seq 40); do
-    window_box 'IRQ Level' && ((win_r - win_l > before_w && win_b - win_t > before_h)) && break
-    sleep 0.1
+  sleep 0.3
+  for step in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove $((win_r - 2 + 5 * step)) $((win_b - 2 + 4 * step))
+    sleep 0.05
   done
-  ((win_r - win_l > before_w && win_b - win_t > before_h)) ||
+  sleep 0.2
+  xdotool mouseup 1
+  # One look: the window is larger than before (sets win_*).
+  grown() { window_box 'IRQ Level' && ((win_r - win_l > before_w && win_b - win_t > before_h)); }
+  wait_until 4 "'IRQ Level' to grow by the drag of its corner" grown ||
     fail "a drag of its bottom right corner left 'IRQ Level' at $((win_r - win_l))x$((win_b - win_t)) (it was ${before_w}x$before_h)"
   park
   wait_focus_on 'IRQ Level'
