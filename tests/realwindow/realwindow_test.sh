@@ -407,10 +407,18 @@ wait_until 3 "the jumper of IRQ10 alone closed" jumpers_show 7 ||
   fail "interrupt: after IRQ10 chosen with the keyboard, $reason (screenshot: $shot)"
 box_reads IRQ10 || fail "interrupt: the box reads '$text', not IRQ10"
 echo "interrupt: the jumper of IRQ6 and then IRQ10 chosen in the box are each the one jumper drawn closed"
-# The same characters reach a box without a filter, as typed.
-xdotool key ctrl+a
-xdotool type --delay 50 '€ıא😀'
-box_reads '€ıא😀' || fail "interrupt: after €ıא😀 typed the box reads '$text': the keys do not arrive as typed"
+# The same characters reach a box without a filter, as typed. xdotool types
+# each by binding a spare key to it for a moment, and a key that comes while
+# the program still has the old binding types something else: each character
+# is looked for, and typed once more if it did not come.
+xdotool key ctrl+a BackSpace
+typed=''
+for c in € ı א 😀; do
+  xdotool type "$c"
+  box_reads "$typed$c" || { xdotool key ctrl+a; xdotool type "$typed$c"; box_reads "$typed$c"; } ||
+    fail "interrupt: after $typed$c typed the box reads '$text': the keys do not arrive as typed"
+  typed+=$c
+done
 xdotool key ctrl+a
 xdotool type --delay 50 IRQ10
 box_reads IRQ10 || fail "interrupt: after IRQ10 typed again the box reads '$text'"

@@ -291,11 +291,12 @@ done
 # moment a restore settles): the user's size stays, as does the last of a
 # burst of sizes.
 client_size() { xwininfo -id "$wid" | awk -F: '/Width/ {w=$2+0} /Height/ {h=$2+0} END {print w "x" h}'; }
-# Waits until the main window's client is $1 and stays so for 1.6 s (past
+# Waits up to 15 s (a burst of a thousand sizes takes a loaded manager a
+# while) until the main window's client is $1 and stays so for 1.6 s (past
 # the time a restore settles); prints the size seen last.
 keeps_size() {
   local deadline size since=''
-  deadline=$(($(date +%s%N) + 5000000000))
+  deadline=$(($(date +%s%N) + 15000000000))
   while (($(date +%s%N) < deadline)); do
     size=$(client_size)
     if [[ $size == "$1" ]]; then
@@ -311,8 +312,15 @@ keeps_size() {
 }
 for burst in 1 1000; do
   wmctrl -i -r "$wid" -b add,maximized_vert,maximized_horz
-  maximised() { xprop -id "$wid" _NET_WM_STATE | grep -q MAXIMIZED_HORZ; }
-  wait_until 5 "the main window maximised" maximised || fail "$wm did not maximise the main window"
+  maximised() { xprop -id "$wid" _NET_WM_STATE | grep -q MAXIMIZED_HORZ && return 0; xprop -id "$wid" _NET_WM_STATE >&2; return 1; }
+  # Under load fluxbox now and then never acts on the request (the state
+  # stays unset for good): it is made once more, as a person would click again.
+  if ! wait_until 5 "the main window maximised" maximised; then
+    echo "NOTE ($wm): the main window was not maximised 5 s after the request; asked again"
+    wmctrl -i -r "$wid" -b add,maximized_vert,maximized_horz
+    wait_until 10 "the main window maximised after a second request" maximised ||
+      fail "$wm did not maximise the main window (burst $burst)"
+  fi
   # The user's pace: a restore, and the resizes a moment after it, within
   # the time a restore takes to settle.
   sleep 0.3
