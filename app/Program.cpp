@@ -1,20 +1,11 @@
 #include "Program.h"
 
 #include "Registry.h"
-#include "qt/QtWindowSystem.h"
+#include "WindowSystem.h"
 #include "template.h"
 
-extern "C" {
-extern const uint32_t settings_window_icon_begin[];
-extern const uint32_t settings_window_icon_end[];
-}
-
-int RunSettings() {
-  // The name of the desktop entry the package installs, whose StartupWMClass
-  // it is too, and the card's icon for the windows.
-  SetDesktopFileName("com.orvan.QSX44Settings");
-  SetWindowIcon(settings_window_icon_begin, static_cast<size_t>(settings_window_icon_end - settings_window_icon_begin));
-  SetWindowSystem(CreateQtWindowSystem());
+int RunSettings(std::unique_ptr<TWindowSystem> System) {
+  SetWindowSystem(std::move(System));
   Application->Initialize();
   RegisterStandardClasses();
   RegisterSetupCtrls();

@@ -1,5 +1,9 @@
 // The program start: what the layout needs is registered, the main window is
-// built from it and runs until it closes.
+// built from it and runs on the window system given until it closes.
 #pragma once
 
-int RunSettings();
+#include <memory>
+
+class TWindowSystem;
+
+int RunSettings(std::unique_ptr<TWindowSystem> System);

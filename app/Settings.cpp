@@ -1,4 +1,4 @@
 // The settings utility.
-#include "Program.h"
+#include "QtStart.h"
 
-int main() { return RunSettings(); }
+int main() { return RunSettingsOnQt(); }

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "Forms.h"
-#include "Program.h"
+#include "QtStart.h"
 
 int main() {
   Application->SetOnFirstPaint(TNotifyEvent(Application, [](TObject* Sender) {
@@ -16,5 +16,5 @@ int main() {
     (void)!read(4, &done, 1);
     Application->Terminate();
   }));
-  return RunSettings();
+  return RunSettingsOnQt();
 }
