@@ -11,13 +11,8 @@ set -uo pipefail
 build=${1:?usage: $0 BUILD_DIR}
 settings=$build/app/Settings
 [[ -x $settings ]] || { echo "no program at $settings" >&2; exit 1; }
-work=$(mktemp -d)
 xvfb_pid='' app_pid=''
-cleanup() {
-  end_processes "$app_pid" "$xvfb_pid"
-  rm -rf "$work"
-}
-trap cleanup EXIT
+make_work app_pid xvfb_pid
 
 shoot() {  # RATIO OUT
   local ratio=$1 out=$2 w=$((1280 * $1)) h=$((1024 * $1)) dpi=$((96 * $1))

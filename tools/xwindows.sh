@@ -249,6 +249,35 @@ start_xvfb() {
   export DISPLAY=:$(head -n1 "$dir/display")
 }
 
+# Fails the script, through its own `fail`, unless every tool named is on
+# the PATH.
+#   need_tools Xvfb xdotool import convert
+need_tools() {
+  local tool
+  for tool; do command -v "$tool" >/dev/null || fail "$tool is not installed"; done
+}
+
+# Makes the script's scratch folder, work, and sees to it that however the
+# script ends (INT and TERM end it with code 1) the processes whose pids the
+# variables named hold are ended (see end_processes) and the folder removed.
+# A variable may be an array; its pids are read at the end, not now.
+#   xvfb_pid='' app_pid=''
+#   make_work app_pid xvfb_pid
+make_work() {
+  work=$(mktemp -d)
+  _work_pid_vars=("$@")
+  trap _end_work EXIT
+  trap 'exit 1' INT TERM
+}
+
+_end_work() {
+  local -n _pids
+  local -a all=()
+  for _pids in "${_work_pid_vars[@]}"; do all+=("${_pids[@]}"); done
+  end_processes "${all[@]}"
+  rm -rf "$work"
+}
+
 # Ends the script's own background processes given by pid (empty ones are
 # skipped): each is asked with SIGTERM (a stopped one is continued first) and
 # killed when it has not gone within 5 s, then reaped. A bare `wait` has no

@@ -319,14 +319,7 @@ bool TWindowPlacement::Passing(const TFrameReport& R) const {
          (w == nw && h == nh) || (w == nw + 1 && h == nh + 1);
 }
 
-TPlacementAnswer TWindowPlacement::Restored(const TPlacementEvent& E) {
-  // Restored: back to the normal bounds, whatever the window manager kept.
-  // The manager may still be busy with the restore: looked at again once it
-  // has finished.
-  FState = TState::Settling;
-  FRestoredAt = E.Now;
-  FRefits = 0;
-  FHeld = E.Report.Client;
+TPlacementAnswer TWindowPlacement::Refit(const TPlacementEvent& E) {
   TPlacementEvent insist = E;
   insist.Kind = TKind::Bounds;
   insist.Why = TWhy::Insist;
@@ -336,6 +329,17 @@ TPlacementAnswer TWindowPlacement::Restored(const TPlacementEvent& E) {
   a.Bounds = FNormal;
   a.LookAgain = kSettleWait;
   return a;
+}
+
+TPlacementAnswer TWindowPlacement::Restored(const TPlacementEvent& E) {
+  // Restored: back to the normal bounds, whatever the window manager kept.
+  // The manager may still be busy with the restore: looked at again once it
+  // has finished.
+  FState = TState::Settling;
+  FRestoredAt = E.Now;
+  FRefits = 0;
+  FHeld = E.Report.Client;
+  return Refit(E);
 }
 
 TPlacementAnswer TWindowPlacement::Settle(const TPlacementEvent& E) {
@@ -384,13 +388,5 @@ TPlacementAnswer TWindowPlacement::Settle(const TPlacementEvent& E) {
   }
   ++FRefits;
   FRestoredAt = E.Now;
-  TPlacementEvent insist = E;
-  insist.Kind = TKind::Bounds;
-  insist.Why = TWhy::Insist;
-  insist.Form = FNormal;
-  TPlacementAnswer a = Apply(insist);
-  a.Form = TPlacementAnswer::TFormUpdate::Program;
-  a.Bounds = FNormal;
-  a.LookAgain = kSettleWait;
-  return a;
+  return Refit(E);
 }

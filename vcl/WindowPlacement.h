@@ -142,6 +142,9 @@ class TWindowPlacement {
   TPlacementAnswer Sync(const TPlacementEvent& E);
   TPlacementAnswer Restored(const TPlacementEvent& E);
   TPlacementAnswer Settle(const TPlacementEvent& E);
+  // Asks for the normal bounds again, with the form told the program set
+  // them, and looks again after the settle wait: the manager may undo it.
+  TPlacementAnswer Refit(const TPlacementEvent& E);
   TRect Outer(const TFrameReport& R) const;
   // While settling: the window's size is one the restore or the refits gave it.
   bool Passing(const TFrameReport& R) const;

@@ -11,9 +11,7 @@ screen_w=1280 screen_h=1024
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 . "$(dirname "${BASH_SOURCE[0]}")/../../tools/xwindows.sh"
-for tool in Xvfb xdotool dbus-run-session; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
+need_tools Xvfb xdotool dbus-run-session
 launcher=/usr/libexec/at-spi-bus-launcher
 [[ -x $launcher ]] || fail "at-spi2-core is not installed (no $launcher)"
 # The system's Python, which has the distribution's bindings, before any other on the PATH.
@@ -31,14 +29,8 @@ mkdir -p "$outdir"
 failure_shots "$outdir" accessibility
 # The client's (read_tree.py) of an earlier run.
 rm -f "$outdir"/accessibility-client-*.png
-work=$(mktemp -d)
 xvfb_pid='' app_pid='' bus_pid=''
-cleanup() {
-  end_processes "$app_pid" "$bus_pid" "$xvfb_pid"
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
+make_work app_pid bus_pid xvfb_pid
 
 start_xvfb "$work" -screen 0 ${screen_w}x${screen_h}x24 || fail "no X server"
 unset WAYLAND_DISPLAY

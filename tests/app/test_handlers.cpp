@@ -11,40 +11,21 @@
 #include <string>
 #include <vector>
 
-#include "HelpWindow.h"
 #include "InputSim.h"
+#include "MainWindowTest.h"
 #include "template.h"
 
 namespace {
 
-// The main window from its stored layout, shown, with its menus made.
-class Handlers : public ::testing::Test {
+// The main window shown, with its menus made and the help window away.
+class Handlers : public MainWindowTest {
  protected:
-  static void SetUpTestSuite() {
-    RegisterSetupCtrls();
-    TMainForm::Register();
-    RegisterSettingsResources();
-  }
   void SetUp() override {
-    Form = new TMainForm(Application);
-    Application->SetMainForm(Form);
-    MainForm = Form;
-    Application->SetMessageBoxResponder([this](const std::string& Text, const std::string&, uint32_t) {
-      Reports.push_back(Text);
-      return 1;
-    });
-    sim::MoveTo(Form, 0, 0);  // off the card, wherever an earlier test left the pointer
-    Form->Show();
+    RecordReports();
+    MainWindowTest::SetUp();
     sim::Process(50);
     PutAwayHelpWindow(Form);
     sim::PaintNow(Form->BoardImage1);
-  }
-  void TearDown() override {
-    Application->SetMessageBoxResponder(nullptr);
-    Application->SetMainForm(nullptr);
-    MainForm = nullptr;
-    delete Form;
-    sim::Process();
   }
 
   // Opens an option's popup from the "&Settings" menu, pinned and focused.
@@ -91,9 +72,6 @@ class Handlers : public ::testing::Test {
     sim::ClickAt(Box, 10, 10);
     for (const std::string& c : Chords) sim::Key(Form, c);
   }
-
-  TMainForm* Form = nullptr;
-  std::vector<std::string> Reports;
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "InputSim.h"
+#include "MainWindowTest.h"
 #include "template.h"
 
 namespace {
@@ -23,31 +24,12 @@ bool WaitFor(const std::function<bool()>& Done, int Milliseconds = 3000) {
   return true;
 }
 
-class Keyboard : public ::testing::Test {
+class Keyboard : public MainWindowTest {
  protected:
-  static void SetUpTestSuite() {
-    RegisterSetupCtrls();
-    TMainForm::Register();
-    RegisterSettingsResources();
-  }
   void SetUp() override {
-    Application->SetMessageBoxResponder([this](const std::string& Text, const std::string&, uint32_t) {
-      Reports.push_back(Text);
-      return 1;
-    });
-    Form = new TMainForm(Application);
-    Application->SetMainForm(Form);
-    MainForm = Form;
-    sim::MoveTo(Form, 0, 0);  // off the card: nothing may open by the pointer
-    Form->Show();
+    RecordReports();
+    MainWindowTest::SetUp();
     ASSERT_TRUE(WaitFor([&] { return Form->SetSup->HelpForm() && Form->SetSup->HelpForm()->Visible(); }));
-  }
-  void TearDown() override {
-    Application->SetMessageBoxResponder(nullptr);
-    Application->SetMainForm(nullptr);
-    MainForm = nullptr;
-    delete Form;
-    sim::Process();
   }
 
   TPopupForm* Shown(const std::string& Caption) const {
@@ -75,9 +57,6 @@ class Keyboard : public ::testing::Test {
   static T* Child(TComponent* Owner, const char* Name) {
     return dynamic_cast<T*>(Owner->FindComponent(Name));
   }
-
-  TMainForm* Form = nullptr;
-  std::vector<std::string> Reports;
 };
 
 }  // namespace

@@ -14,35 +14,20 @@
 #include <string>
 #include <vector>
 
-#include "HelpWindow.h"
 #include "InputSim.h"
+#include "MainWindowTest.h"
 #include "TechForm.h"
 #include "qt/QtAccess.h"
 #include "template.h"
 
 namespace {
 
-class TextFits : public ::testing::Test {
+class TextFits : public MainWindowTest {
  protected:
-  static void SetUpTestSuite() {
-    RegisterSetupCtrls();
-    TMainForm::Register();
-    RegisterSettingsResources();
-  }
   void SetUp() override {
-    Form = new TMainForm(Application);
-    Application->SetMainForm(Form);
-    MainForm = Form;
-    sim::MoveTo(Form, 0, 0);
-    Form->Show();
+    MainWindowTest::SetUp();
     sim::Process(50);
     PutAwayHelpWindow(Form);
-  }
-  void TearDown() override {
-    Application->SetMainForm(nullptr);
-    MainForm = nullptr;
-    delete Form;
-    sim::Process();
   }
   TPopupForm* Open(const char* Entry) {
     auto* entry = dynamic_cast<TMenuItem*>(Form->FindComponent(Entry));
@@ -62,8 +47,6 @@ class TextFits : public ::testing::Test {
     return B->cursorRect(end).bottom() + 1;
   }
   static int LineHeight(QPlainTextEdit* B) { return B->fontMetrics().lineSpacing(); }
-
-  TMainForm* Form = nullptr;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CalibView.h"
 #include "Forms.h"
 #include "SetupSupporter.h"
 #include "TestWindowSystem.h"
@@ -34,22 +35,6 @@ class TTestSupporter : public TSetupSupporter {
 struct TBox {
   std::string Text, Caption;
   uint32_t Flags;
-};
-
-// One view of a run: its channel list with a line per channel, its run
-// button and the control hidden while passes run.
-struct TView {
-  explicit TView(TComponent* Owner, int Lines = 8) {
-    List = new TMemo(Owner);
-    for (int i = 0; i < Lines; ++i) List->Lines()->Add("-");
-    Button = new TButton(Owner);
-    Button->SetCaption("Stop");
-    Hidden = new TButton(Owner);
-  }
-  TCalibEntry Entry() { return {&List, &Button, &Hidden, 0}; }
-  TMemo* List;
-  TButton* Button;
-  TControl* Hidden;
 };
 
 // A shown main window that owns a supporter; message boxes are recorded and
@@ -195,7 +180,7 @@ TEST_F(SupporterTimers, ARefusedTimerIsAnErrorAndLeavesNothingRunning) {
 // ---------------------------------------------------------------- calibration
 
 TEST_F(SupporterTimers, CalibrationPassesComeEveryPeriodShowEveryChannelInEveryViewAndEndQuietly) {
-  TView a(Host), b(Host);
+  TCalibView a(Host), b(Host);
   Sup->CalibControls().push_back(a.Entry());
   Sup->CalibControls().push_back(b.Entry());
   std::vector<std::string> log;
@@ -222,7 +207,7 @@ TEST_F(SupporterTimers, CalibrationPassesComeEveryPeriodShowEveryChannelInEveryV
   At(100);
   EXPECT_EQ(
       log, (std::vector<std::string>{"begin", "ask 0", "ask 1", "ask 2", "ask 3", "ask 4", "ask 5", "ask 6", "ask 7"}));
-  for (TView* v : {&a, &b}) {
+  for (TCalibView* v : {&a, &b}) {
     ASSERT_EQ(v->List->Lines()->Count(), 8);
     EXPECT_EQ(v->List->Lines()->Get(3), "Channel 3\treading 3");
     EXPECT_FALSE(v->Hidden->Visible());
@@ -237,7 +222,7 @@ TEST_F(SupporterTimers, CalibrationPassesComeEveryPeriodShowEveryChannelInEveryV
 }
 
 TEST_F(SupporterTimers, AllBadStopsTheRunWithTheFailureBoxRetryResumesAPeriodLaterCancelResetsTheButtons) {
-  TView view(Host);
+  TCalibView view(Host);
   Sup->CalibControls().push_back(view.Entry());
   int starts = 0;
   Sup->SetOnStartButtonClick(TNotifyEvent(Host, [&](TObject*) { ++starts; }));
@@ -296,7 +281,7 @@ TEST_F(SupporterTimers, WithNoViewsAPassStillAsksEveryChannelAndAStopEndsTheRun)
 }
 
 TEST_F(SupporterTimers, MissingCalibStringHandlerIsReportedAfterOneBeginAndTheRunStops) {
-  TView view(Host);
+  TCalibView view(Host);
   Sup->CalibControls().push_back(view.Entry());
   int begins = 0;
   Sup->SetOnBeginCalib(TNotifyEvent(Host, [&](TObject*) { ++begins; }));
@@ -321,7 +306,7 @@ TEST_F(SupporterTimers, MissingCalibStringHandlerIsReportedAfterOneBeginAndTheRu
 // box runs a loop of its own): the ticks due meanwhile are dropped, not saved
 // up, and the run goes on at its period.
 TEST_F(SupporterTimers, AFailingPassIsReportedOnceWhileTheRunGoesOnAndTicksDoNotPileUp) {
-  TView view(Host, 2);  // channels 2 and up have no line
+  TCalibView view(Host, 2);  // channels 2 and up have no line
   Sup->CalibControls().push_back(view.Entry());
   std::vector<uint64_t> passTimes;
   bool fail = true;

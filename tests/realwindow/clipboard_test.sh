@@ -10,21 +10,13 @@ set -uo pipefail
 settings=$1 outdir=$2 clipboard_tool=$3
 fail() { echo "FAIL: $*" >&2; exit 1; }
 . "$(dirname "${BASH_SOURCE[0]}")/../../tools/xwindows.sh"
-for tool in Xvfb xdotool xclip xwininfo import convert compare; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
+need_tools Xvfb xdotool xclip xwininfo import convert compare
 [[ -x $settings ]] || fail "no program at $settings"
 [[ -x $clipboard_tool ]] || fail "no clipboard helper at $clipboard_tool"
 mkdir -p "$outdir"
-work=$(mktemp -d)
 xvfb_pid='' app_pid=''
 declare -A owner=([clipboard]='' [primary]='')
-cleanup() {
-  end_processes "${owner[clipboard]}" "${owner[primary]}" "$app_pid" "$xvfb_pid"
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
+make_work owner app_pid xvfb_pid
 
 # The program gives up on an owner's answer after this long (kPasteWaitMs).
 paste_wait_ms=2000

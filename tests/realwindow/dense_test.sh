@@ -11,19 +11,11 @@ pic_w=1200 pic_h=724
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 . "$(dirname "${BASH_SOURCE[0]}")/../../tools/xwindows.sh"
-for tool in Xvfb xrdb xdotool import convert compare; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
+need_tools Xvfb xrdb xdotool import convert compare
 mkdir -p "$outdir"
 failure_shots "$outdir" dense
-work=$(mktemp -d)
 xvfb_pid='' app_pid=''
-cleanup() {
-  end_processes "$app_pid" "$xvfb_pid"
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
+make_work app_pid xvfb_pid
 
 # The circles' places on the board, in logical pixels.
 mkdir -m 700 "$work/looks" "$work/looks-runtime"

@@ -15,24 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "Ppm.h"
+
 namespace {
-
-struct Image {
-  int W = 0, H = 0;
-  std::vector<unsigned char> Rgb;
-  const unsigned char* At(int X, int Y) const { return &Rgb[(static_cast<size_t>(Y) * W + X) * 3]; }
-};
-
-bool Load(const char* Path, Image& I) {
-  std::ifstream f(Path, std::ios::binary);
-  std::string magic;
-  int max = 0;
-  f >> magic >> I.W >> I.H >> max;
-  f.get();
-  if (!f || magic != "P6" || max != 255 || I.W <= 0 || I.H <= 0 || I.W > 65536 || I.H > 65536) return false;
-  I.Rgb.resize(static_cast<size_t>(I.W) * I.H * 3);
-  return static_cast<bool>(f.read(reinterpret_cast<char*>(I.Rgb.data()), static_cast<std::streamsize>(I.Rgb.size())));
-}
 
 struct Result {
   long Differing = 0;
@@ -41,7 +26,7 @@ struct Result {
   std::vector<bool> Marks;  // the pixels that differ beyond the steps
 };
 
-Result Compare(const Image& Shallow, const Image& Deep, int Steps) {
+Result Compare(const TPpm& Shallow, const TPpm& Deep, int Steps) {
   static const int kBits[3] = {5, 6, 5};
   Result r;
   r.Left = Shallow.W;
@@ -86,16 +71,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "depth_compare: STEPS must be a whole number from 0 to 63, not '%s'\n", argv[1]);
     return 2;
   }
-  Image shallow;
-  if (!Load(paths[0], shallow)) {
+  TPpm shallow;
+  if (!LoadPpm(paths[0], shallow)) {
     std::fprintf(stderr, "depth_compare: %s is no binary PPM file with 8-bit channels\n", paths[0]);
     return 2;
   }
   Result best;
   const char* bestPath = nullptr;
   for (size_t i = 1; i < paths.size(); ++i) {
-    Image deep;
-    if (!Load(paths[i], deep)) {
+    TPpm deep;
+    if (!LoadPpm(paths[i], deep)) {
       std::fprintf(stderr, "depth_compare: %s is no binary PPM file with 8-bit channels\n", paths[i]);
       return 2;
     }
@@ -111,7 +96,7 @@ int main(int argc, char** argv) {
     }
   }
   if (diffPath) {
-    Image diff = shallow;
+    TPpm diff = shallow;
     for (size_t p = 0; p < best.Marks.size(); ++p) {
       unsigned char* c = &diff.Rgb[p * 3];
       if (best.Marks[p]) {

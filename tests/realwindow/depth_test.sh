@@ -17,20 +17,12 @@ steps=2
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 . "$(dirname "${BASH_SOURCE[0]}")/../../tools/xwindows.sh"
-for tool in Xvfb xdotool xev import convert; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
+need_tools Xvfb xdotool xev import convert
 [[ -x $settings ]] || fail "no program at $settings"
 [[ -x $compare_tool ]] || fail "no comparison tool at $compare_tool"
 mkdir -p "$outdir"
-work=$(mktemp -d)
 pids=()
-cleanup() {
-  end_processes "${pids[@]}"
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
+make_work pids
 unset WAYLAND_DISPLAY
 
 # An 8-bit screen: a plain message and code 1, within a deadline, and no

@@ -4,28 +4,10 @@
 // why not and exits 1. A screenshot flattened onto a colour the picture does
 // not use shows any see-through pixel as a mismatch.
 #include <cstdio>
-#include <fstream>
-#include <string>
-#include <vector>
+
+#include "Ppm.h"
 
 namespace {
-
-struct Image {
-  int W = 0, H = 0;
-  std::vector<unsigned char> Rgb;
-  const unsigned char* At(int X, int Y) const { return &Rgb[(static_cast<size_t>(Y) * W + X) * 3]; }
-};
-
-bool Load(const char* Path, Image& I) {
-  std::ifstream f(Path, std::ios::binary);
-  std::string magic;
-  int max = 0;
-  f >> magic >> I.W >> I.H >> max;
-  f.get();
-  if (!f || magic != "P6" || max != 255 || I.W <= 0 || I.H <= 0) return false;
-  I.Rgb.resize(static_cast<size_t>(I.W) * I.H * 3);
-  return static_cast<bool>(f.read(reinterpret_cast<char*>(I.Rgb.data()), static_cast<std::streamsize>(I.Rgb.size())));
-}
 
 bool Same(const unsigned char* A, const unsigned char* B, int N) {
   for (int i = 0; i < N * 3; ++i)
@@ -36,8 +18,8 @@ bool Same(const unsigned char* A, const unsigned char* B, int N) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Image screen, picture;
-  if (argc != 3 || !Load(argv[1], screen) || !Load(argv[2], picture)) {
+  TPpm screen, picture;
+  if (argc != 3 || !LoadPpm(argv[1], screen) || !LoadPpm(argv[2], picture)) {
     std::fprintf(stderr, "usage: find_picture SCREEN.ppm PICTURE.ppm (binary PPM, 8 bits)\n");
     return 2;
   }

@@ -8,21 +8,13 @@ set -uo pipefail
 settings=$1 entry=$2 icon=$3
 fail() { echo "FAIL: $*" >&2; exit 1; }
 . "$(dirname "${BASH_SOURCE[0]}")/../../tools/xwindows.sh"
-for tool in Xvfb xdotool xprop convert compare python3; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
+need_tools Xvfb xdotool xprop convert compare python3
 [[ -x $settings ]] || fail "no program at $settings"
 [[ -r $icon ]] || fail "no icon at $icon"
 wmclass=$(sed -n 's/^StartupWMClass=//p' "$entry")
 [[ -n $wmclass ]] || fail "the desktop entry $entry has no StartupWMClass"
-work=$(mktemp -d)
 xvfb_pid='' app_pid=''
-cleanup() {
-  end_processes "$app_pid" "$xvfb_pid"
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
+make_work app_pid xvfb_pid
 
 start_xvfb "$work" -screen 0 1280x1024x24 || fail "no X server"
 unset WAYLAND_DISPLAY

@@ -12,22 +12,14 @@ pic_w=600 pic_h=362
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 . "$(dirname "${BASH_SOURCE[0]}")/../../tools/xwindows.sh"
-for tool in Xvfb xdotool import convert compare; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
+need_tools Xvfb xdotool import convert compare
 [[ -x $settings ]] || fail "no program at $settings"
 [[ -r $board ]] || fail "no board picture at $board"
 [[ -x $looks_tool ]] || fail "no circle look helper at $looks_tool"
 mkdir -p "$outdir"
 failure_shots "$outdir" realwindow
-work=$(mktemp -d)
 xvfb_pid='' app_pid=''
-cleanup() {
-  end_processes "$app_pid" "$xvfb_pid"
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
+make_work app_pid xvfb_pid
 
 # The circles' places on the board and the looks they must show there.
 mkdir -m 700 "$work/looks" "$work/looks-runtime"

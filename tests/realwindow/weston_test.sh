@@ -19,22 +19,14 @@ fail() {
   exit 1
 }
 . "$(dirname "${BASH_SOURCE[0]}")/../../tools/xwindows.sh"
-for tool in weston weston-screenshooter weston-debug convert Xvfb xdotool import; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
+need_tools weston weston-screenshooter weston-debug convert Xvfb xdotool import
 [[ -x $settings ]] || fail "no program at $settings"
 [[ -x $finder ]] || fail "no picture finder at $finder"
 mkdir -p "$outdir"
 failure_shots "$outdir" weston
-work=$(mktemp -d)
-chmod 700 "$work"
 weston_pid='' app_pid='' xvfb_pid=''
-cleanup() {
-  end_processes "$app_pid" "$weston_pid" "$xvfb_pid"
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
+make_work app_pid weston_pid xvfb_pid
+chmod 700 "$work"
 # The screen as Weston composes it, for a wait that runs out.
 take_screenshot() {
   rm -f "$work"/wayland-screenshot-*.png
@@ -302,6 +294,21 @@ xdotool key Escape
 wait_mapped 'IRQ Level' 0 || fail "Escape left the pinned 'IRQ Level' window up"
 echo "PASS: the pointer opened 'IRQ Level', a click pinned it, Escape closed it"
 
+# Pins 'IRQ Level' by a click on its circle and waits until it has the
+# keyboard; win_l, win_t, win_r and win_b then tell where Weston shows it.
+# Weston follows the X pointer by its moves, and goes astray after jumps; Qt
+# drops a move to where it last saw the pointer (the circle, clicked before):
+# the pointer comes by the bare board.
+pin_irq_level() {
+  sync_pointer
+  xdotool mousemove "$board_x" "$board_y"
+  xdotool mousemove "$cx" "$cy"
+  wait_mapped 'IRQ Level' 1 || fail "the pointer on the IRQ circle at $cx,$cy opened no 'IRQ Level' window"
+  xdotool click 1
+  wait_focus_on 'IRQ Level'
+  window_box 'IRQ Level' || fail "Weston does not show where the 'IRQ Level' window is"
+}
+
 # The close box: 'IRQ Level', pinned by a click on its
 # circle and closed from its caption, stays closed when a Help menu entry
 # then opens another window, which gets the keyboard. Each entry's window
@@ -313,13 +320,7 @@ echo "PASS: the pointer opened 'IRQ Level', a click pinned it, Escape closed it"
 # their edges: a drag of the bottom right corner makes 'IRQ Level' larger.
 own_caption() {
   local row strip colours before_w before_h
-  sync_pointer
-  xdotool mousemove "$board_x" "$board_y"
-  xdotool mousemove "$cx" "$cy"
-  wait_mapped 'IRQ Level' 1 || fail "the pointer on the IRQ circle at $cx,$cy opened no 'IRQ Level' window"
-  xdotool click 1
-  wait_focus_on 'IRQ Level'
-  window_box 'IRQ Level' || fail "Weston does not show where the 'IRQ Level' window is"
+  pin_irq_level
   # The caption's middle row from the window's middle to the close box.
   row=$((win_t + 13)) strip=$(((win_r - win_l) / 2 - 30))
   for _ in $(seq 20); do
@@ -360,16 +361,7 @@ close_box_then_help_menu() {
   local entry key title
   for entry in 't:Technical Support' 'o:Instructions for Settings utility'; do
     key=${entry%%:*} title=${entry#*:}
-    # Weston follows the X pointer by its moves, and went astray after the last
-    # round's jumps. Qt drops a move to where it last saw the pointer (the
-    # circle, clicked last round): the pointer comes by the bare board.
-    sync_pointer
-    xdotool mousemove "$board_x" "$board_y"
-    xdotool mousemove "$cx" "$cy"
-    wait_mapped 'IRQ Level' 1 || fail "the pointer on the IRQ circle at $cx,$cy opened no 'IRQ Level' window"
-    xdotool click 1
-    wait_focus_on 'IRQ Level'
-    window_box 'IRQ Level' || fail "Weston does not show where the 'IRQ Level' window is"
+    pin_irq_level
     xdotool mousemove $((win_r - 13)) $((win_t + 13)) click 1
     wait_mapped 'IRQ Level' 0 || fail "the close box at $((win_r - 13)),$((win_t + 13)) left 'IRQ Level' up"
     park

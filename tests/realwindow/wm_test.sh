@@ -14,21 +14,13 @@ pic_w=600 pic_h=362
 
 fail() { echo "FAIL ($wm): $*" >&2; exit 1; }
 . "$(dirname "${BASH_SOURCE[0]}")/../../tools/xwindows.sh"
-for tool in Xvfb xdotool xprop xwininfo xrefresh wmctrl import convert "$wm"; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
+need_tools Xvfb xdotool xprop xwininfo xrefresh wmctrl import convert "$wm"
 [[ -x $settings ]] || fail "no program at $settings"
 mkdir -p "$outdir"
 failure_shots "$outdir" "wm-$wm"
-work=$(mktemp -d)
-chmod 700 "$work"
 xvfb_pid='' wm_pid='' app_pid=''
-cleanup() {
-  end_processes "$app_pid" "$wm_pid" "$xvfb_pid"
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
+make_work app_pid wm_pid xvfb_pid
+chmod 700 "$work"
 
 start_xvfb "$work" -screen 0 ${screen_w}x${screen_h}x24 -br || fail "no X server"
 unset WAYLAND_DISPLAY

@@ -12,6 +12,7 @@
 #include "BDXWDM.h"
 #include "BoardHighlight.h"
 #include "BoardImage.h"
+#include "CalibView.h"
 #include "InputSim.h"
 #include "LayoutReader.h"
 #include "SetupCtrls.h"
@@ -574,26 +575,6 @@ TEST_F(Supporter, TheDriverLibraryIsAskedWhenTheEventIsBound) {
 
 // ---------------------------------------------------------------- calibration
 
-namespace {
-
-// One view of a run: its channel list with a line per channel, its run
-// button and the control hidden while passes run.
-struct TView {
-  explicit TView(TComponent* Owner, int Lines = 8) {
-    List = new TMemo(Owner);
-    for (int i = 0; i < Lines; ++i) List->Lines()->Add("-");
-    Button = new TButton(Owner);
-    Button->SetCaption("Stop");
-    Hidden = new TButton(Owner);
-  }
-  TCalibEntry Entry() { return {&List, &Button, &Hidden, 0}; }
-  TMemo* List;
-  TButton* Button;
-  TControl* Hidden;
-};
-
-}  // namespace
-
 TEST_F(Supporter, StopCalibrationAndItsButtons) {
   struct Case {
     const char* Name;
@@ -608,7 +589,7 @@ TEST_F(Supporter, StopCalibrationAndItsButtons) {
   };
   for (const Case& c : cases) {
     MakeHost();
-    TView view(Host);
+    TCalibView view(Host);
     int clicks = 0;
     view.Button->SetOnClick(TNotifyEvent(Host, [&](TObject*) { --clicks; }));
     Sup()->CalibControls().push_back(view.Entry());

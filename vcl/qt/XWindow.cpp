@@ -250,6 +250,19 @@ void SetBackgroundPixel(xcb_connection_t* C, xcb_window_t W, const xcb_visualtyp
   xcb_flush(C);
 }
 
+// The application's one filter of the type, made and installed at its first
+// use and gone before the application is.
+template <class Filter>
+Filter& AppFilter(xcb_connection_t* C) {
+  static Filter* filter = nullptr;
+  if (!filter) {
+    filter = new Filter(C);
+    qApp->installNativeEventFilter(filter);
+    qAddPostRoutine([] { delete std::exchange(filter, nullptr); });
+  }
+  return *filter;
+}
+
 }  // namespace
 
 bool OnX11() { return Connection() != nullptr; }
@@ -334,26 +347,13 @@ void SkipOwnStateNotice(QWidget* Window, Qt::WindowStates States) {
                        (States & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) ||
                        Window->windowModality() != Qt::NonModal;
   if (!written) return;
-  // One filter for the application, gone before the application is.
-  static StateNotices* notices = nullptr;
-  if (!notices) {
-    notices = new StateNotices(c);
-    qApp->installNativeEventFilter(notices);
-    qAddPostRoutine([] { delete std::exchange(notices, nullptr); });
-  }
-  notices->Expect(Window);
+  AppFilter<StateNotices>(c).Expect(Window);
 }
 
 void OfferCloseOnly(QWidget* Window) {
   xcb_connection_t* c = Connection();
   if (!c || !NativeWindow(Window)) return;
-  static CloseOnlyTools* tools = nullptr;
-  if (!tools) {
-    tools = new CloseOnlyTools(c);
-    qApp->installNativeEventFilter(tools);
-    qAddPostRoutine([] { delete std::exchange(tools, nullptr); });
-  }
-  tools->Showing(Window);
+  AppFilter<CloseOnlyTools>(c).Showing(Window);
 }
 
 bool XFirstFrame::Add(const QPoint& At, const QImage& Picture) {
