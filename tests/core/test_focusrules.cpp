@@ -127,14 +127,11 @@ class StartWithThePointerOnACircle : public CoreMain {
 };
 
 TEST_F(StartWithThePointerOnACircle, TheHelpWindowGetsTheKeyboardAndKeepsIt) {
-  for (int i = 0; i < 100; ++i) {
-    Tws().Advance(5);
-    fprintf(stderr, "%d focus=%s load=%d help=%d\n", int(Tws().Now()),
-            Tws().FocusedForm() ? Tws().FocusedForm()->Caption().c_str() : "-", PopupShown(Form->Load),
-            Help() != nullptr);
-  }
+  Tws().Advance(500);
   EXPECT_FALSE(PopupShown(Form->Load)) << "the help window did not cover the circle";
   EXPECT_EQ(Tws().FocusedForm(), Help()) << "the keyboard is not in the help window";
+  Tws().Advance(1000);
+  EXPECT_EQ(Tws().FocusedForm(), Help()) << "the help window did not keep the keyboard";
   Tws().Key(13);
   EXPECT_EQ(Help(), nullptr) << "Enter did not start the tour";
 }
