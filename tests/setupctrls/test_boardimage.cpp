@@ -227,11 +227,14 @@ TEST(BoardImage, CentredLargePictureIsDrawnClippedEvenly) {
 
 TEST(BoardImage, StartTourEntersClicksAndLeavesFirst) {
   TBoardImage board(nullptr);
-  EXPECT_EQ(board.Perform(WM_STARTTOUR, 0, 0), 0);  // no First: nothing happens
   auto* first = new TTourProbe(&board);
   first->SetParent(&board);
   int clicks = 0;
   first->SetOnClick(TNotifyEvent(first, [&](TObject*) { ++clicks; }));
+  // No First: the tour touches no circle, not even the only one there is.
+  board.Perform(WM_STARTTOUR, 0, 0);
+  EXPECT_TRUE(first->Log.empty());
+  EXPECT_EQ(clicks, 0);
   board.SetFirst(first);
   board.Perform(WM_STARTTOUR, 0, 0);
   EXPECT_EQ(first->Log, (std::vector<std::string>{"enter 0", "click", "leave 0"}));
