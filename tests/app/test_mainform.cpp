@@ -228,11 +228,21 @@ TEST_F(MainWindow, PointerOnACircleLightsItsGroupOnlyAndThePanelsStayHidden) {
   sim::PaintNow(Form->BoardImage1);
   const std::vector<TBoardHighlight*> base = {Form->BaseA, Form->BaseB, Form->BaseC, Form->BaseD};
   for (TBoardHighlight* h : base) ASSERT_TRUE(h->Prepared()) << h->Name();
+  // What the screen shows of each ring, on its left where the looks differ most.
+  auto ring = [&](TBoardHighlight* h) {
+    return sim::ScreenPixel(Form->BoardImage1, h->Left() + h->Width() / 16, h->Top() + h->Height() / 2);
+  };
+  const std::vector<TBoardHighlight*> all = {Form->BaseA, Form->BaseB, Form->BaseC, Form->BaseD, Form->IRQ, Form->Load};
+  std::vector<uint32_t> plain;
+  for (TBoardHighlight* h : all) plain.push_back(ring(h));
   TBoardHighlight* c = Form->BaseC;
   sim::MoveTo(Form->BoardImage1, c->Left() + c->Width() / 2, c->Top() + c->Height() / 2);
   for (TBoardHighlight* h : base) EXPECT_TRUE(h->Entered()) << h->Name();
   EXPECT_FALSE(Form->IRQ->Entered());
   EXPECT_FALSE(Form->Load->Entered());
+  sim::PaintNow(Form->BoardImage1);
+  for (size_t i = 0; i < all.size(); ++i)
+    EXPECT_EQ(ring(all[i]) != plain[i], i < base.size()) << all[i]->Name() << ": lit on the screen or not";
   // Low on the IRQ circle, clear of the base-address popup, which reaches
   // further down as its memo grows to its text.
   sim::MoveTo(Form->BoardImage1, Form->IRQ->Left() + 10, Form->IRQ->Top() + Form->IRQ->Height() - 10);
