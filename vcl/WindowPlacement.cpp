@@ -339,7 +339,16 @@ TPlacementAnswer TWindowPlacement::Restored(const TPlacementEvent& E) {
   FRestoredAt = E.Now;
   FRefits = 0;
   FHeld = E.Report.Client;
-  return Refit(E);
+  // The restored window has its normal frame from here on (the report of a
+  // state change is read from the window itself): taken now, it is no new
+  // frame later, when it may come with the user's first size, which a
+  // regrow around the form's old bounds would undo.
+  const TRect frame = FrameFrom(E.Report);
+  const bool newFrame = frame != FKnownFrame;
+  FKnownFrame = frame;
+  TPlacementAnswer a = Refit(E);
+  a.NewFrame = newFrame;
+  return a;
 }
 
 TPlacementAnswer TWindowPlacement::Settle(const TPlacementEvent& E) {

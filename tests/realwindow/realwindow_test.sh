@@ -406,6 +406,8 @@ echo "interrupt: the jumper of IRQ6 and then IRQ10 chosen in the box are each th
 xdotool key ctrl+a BackSpace
 typed=''
 for c in € ı א 😀; do
+  # The look before selected the whole box: the character goes at its end.
+  xdotool key End
   xdotool type "$c"
   box_reads "$typed$c" || { xdotool key ctrl+a; xdotool type "$typed$c"; box_reads "$typed$c"; } ||
     fail "interrupt: after $typed$c typed the box reads '$text': the keys do not arrive as typed"

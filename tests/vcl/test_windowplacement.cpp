@@ -172,6 +172,10 @@ const TCase kCases[] = {
     {"fluxbox_resize_server_first.txt", "Setup",
      "resized while the toolkit believed the restored size, the server named",
      [](const auto& S) { UserSizeStays(S, 459, 909, 1799055181501); }},
+    // The user's size came with the restored window's first frame report:
+    // the frame changed from the maximised one at that same moment.
+    {"openbox_resize_as_frame_changes.txt", "Setup", "resized as the restored window's frame is first reported",
+     [](const auto& S) { UserSizeStays(S, 459, 909); }},
     {"fluxbox_support_resize.txt", "Technical Support", "placed beside the maximised window under fluxbox",
      ClearOfMenu},
     {"bare_server.txt", "Technical Support", "placed without a manager", ClearOfMenu},
@@ -190,9 +194,9 @@ TEST(WindowPlacement, RecordedSequences) {
 }
 
 TEST(WindowPlacement, RecordedLinesReadBackAsWritten) {
-  for (const char* file :
-       {"openbox_restore_resize.txt", "fluxbox_support_resize.txt", "fluxbox_resize_before_notice.txt",
-        "fluxbox_resize_server_first.txt", "bare_server.txt", "weston_popups_support.txt"}) {
+  for (const char* file : {"openbox_restore_resize.txt", "fluxbox_support_resize.txt",
+                           "fluxbox_resize_before_notice.txt", "fluxbox_resize_server_first.txt",
+                           "openbox_resize_as_frame_changes.txt", "bare_server.txt", "weston_popups_support.txt"}) {
     std::ifstream in(std::string(TEST_DATA_DIR) + "/placement/" + file);
     ASSERT_TRUE(in) << file;
     std::string line;
