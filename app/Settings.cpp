@@ -1,4 +1,4 @@
 // The settings utility.
-#include "QtStart.h"
+#include "Start.h"
 
 int main() { return RunSettingsOnQt(); }

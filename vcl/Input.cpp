@@ -1,7 +1,6 @@
 #include "Input.h"
 
 #include "Forms.h"
-#include "StdCtrls.h"
 #include "WindowSystem.h"
 
 // ---------------------------------------------------------------- the tracker

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "Forms.h"
-#include "QtStart.h"
+#include "Start.h"
 
 int main() {
   Application->SetOnFirstPaint(TNotifyEvent(Application, [](TObject* Sender) {

@@ -26,18 +26,21 @@ class TextFits : public MainWindowTest {
  protected:
   void SetUp() override {
     MainWindowTest::SetUp();
-    sim::Process(50);
     PutAwayHelpWindow(Form);
   }
   TPopupForm* Open(const char* Entry) {
     auto* entry = dynamic_cast<TMenuItem*>(Form->FindComponent(Entry));
     if (!entry) return nullptr;
     sim::Choose(entry);
-    sim::Process(30);
     const std::string caption = TBoardHighlight::StripAmpersands(entry->Caption());
-    for (int i = 0; i < Screen->FormCount(); ++i)
-      if (auto* p = dynamic_cast<TPopupForm*>(Screen->Forms(i)); p && p->Visible() && p->Caption() == caption) return p;
-    return nullptr;
+    TPopupForm* shown = nullptr;
+    sim::ProcessUntil([&] {
+      for (int i = 0; i < Screen->FormCount(); ++i)
+        if (auto* p = dynamic_cast<TPopupForm*>(Screen->Forms(i)); p && p->Visible() && p->Caption() == caption)
+          shown = p;
+      return shown != nullptr;
+    });
+    return shown;
   }
   static QPlainTextEdit* Box(TWinControl* Memo) { return qobject_cast<QPlainTextEdit*>(vclqt::ClientWidget(Memo)); }
   // Where the last line ends below the top of the box's view, as shown now.
@@ -78,10 +81,9 @@ TEST_F(TextFits, EachPopupsMemoShowsItsWholeTextWithoutScrollingAndNothingAfterI
 
 TEST_F(TextFits, TheSupportTextScrollsToItsLastLineAndNoFurther) {
   sim::Choose(dynamic_cast<TMenuItem*>(Form->FindComponent("TechnicalSupport1")));
-  sim::Process(30);
   TTechForm* tech = Form->SetSup->TechForm();
   ASSERT_NE(tech, nullptr);
-  ASSERT_TRUE(tech->Visible());
+  ASSERT_TRUE(sim::ProcessUntil([&] { return tech->Visible(); }));
   QPlainTextEdit* box = Box(tech->TechMemo);
   ASSERT_NE(box, nullptr);
   EXPECT_FALSE(box->toPlainText().endsWith('\n'));

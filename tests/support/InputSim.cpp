@@ -102,6 +102,17 @@ void PointerTo(const QPoint& Global) {
 }
 }  // namespace
 
+bool ProcessUntil(const std::function<bool()>& Done, int DeadlineMs) {
+  QElapsedTimer t;
+  t.start();
+  for (;;) {
+    QApplication::processEvents();
+    if (Done()) return true;
+    if (t.elapsed() >= DeadlineMs) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+}
+
 void PointerToStart() {
   if (!QGuiApplication::instance()) return;
   // The first call comes before any test has moved it.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@ namespace sim {
 
 // Handles pending events (paints, posted calls, timers that are due).
 void Process(int Milliseconds = 0);
+// Handles events until Done holds, for at most DeadlineMs; whether it came.
+bool ProcessUntil(const std::function<bool()>& Done, int DeadlineMs = 5000);
 // The pointer goes back to where it was when the program started, so that a
 // test sees the same pointer whether it runs alone or after others.
 void PointerToStart();

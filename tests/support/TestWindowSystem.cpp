@@ -687,12 +687,10 @@ void TTestWindowSystem::Settle() {
     PaintDue();
     for (auto it = FTimers.begin(); it != FTimers.end(); ++it) {
       if (it->second.Due > FNow) continue;
-      const uintptr_t id = it->first;
       it->second.Due = FNow + it->second.Period;
       const std::function<void()> tick = it->second.Tick;
       GuardedCall(tick);
       ran = true;
-      (void)id;
       break;  // the tick may have changed the timers
     }
     if (!ran && FPosted.empty()) return;

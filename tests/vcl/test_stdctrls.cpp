@@ -393,12 +393,12 @@ TEST(Focus, TheControlWithTheKeyboardShowsARingAlongItsEdge) {
   std::vector<TColor> rings;
   for (size_t i = 0; i < controls.size(); ++i) {
     SCOPED_TRACE(controls[i]->ClassName());
-    controls[(i + 1) % controls.size()]->SetFocus();
-    sim::Process(30);
+    TWinControl* other = controls[(i + 1) % controls.size()];
+    other->SetFocus();
+    ASSERT_TRUE(sim::ProcessUntil([&] { return sim::HasFocus(other); }));
     const TColor unfocused = ring(controls[i]).first;
     controls[i]->SetFocus();
-    sim::Process(30);
-    ASSERT_TRUE(sim::HasFocus(controls[i]));
+    ASSERT_TRUE(sim::ProcessUntil([&] { return sim::HasFocus(controls[i]); }));
     const auto [left, right] = ring(controls[i]);
     EXPECT_EQ(left, right) << "the ring is not the same on both sides";
     EXPECT_NE(left, unfocused) << "no ring along the edge";

@@ -1,4 +1,4 @@
-#include "QtStart.h"
+#include "Start.h"
 
 #include "Program.h"
 #include "qt/QtWindowSystem.h"
