@@ -273,7 +273,15 @@ TPlacementAnswer TWindowPlacement::Sync(const TPlacementEvent& E) {
   FKnownFrame = frame;
   TPlacementAnswer a;
   a.NewFrame = newFrame;
-  if (newFrame && R.Normal) {
+  // While a restore settles, a size that neither the restore nor the refits
+  // made is the user's: it wins, with a new frame around it too, which must
+  // not regrow the form around its old bounds.
+  const bool users = R.Normal && FState == TState::Settling && !Passing(R);
+  if (users) {
+    FState = TState::Placed;
+    FRestoredAt = -1;
+  }
+  if (newFrame && R.Normal && !users) {
     // The window system framed the window or changed its frame: the form's
     // outer bounds stand (or grow around a client size asked for), and the
     // window inside the frame gives way.
@@ -289,11 +297,6 @@ TPlacementAnswer TWindowPlacement::Sync(const TPlacementEvent& E) {
     // little later if nothing changes.
     a.LookAgain = kReframeWait;
     return a;
-  }
-  if (R.Normal && FState == TState::Settling && !Passing(R)) {
-    // A size that neither the restore nor the refits made is the user's: it wins.
-    FState = TState::Placed;
-    FRestoredAt = -1;
   }
   if (!R.Normal) FHeld = R.Client;
   const TRect g = Outer(R);
