@@ -147,6 +147,19 @@ void UserSizeStays(const std::vector<TStep>& Steps, int Width, int Height, long 
   EXPECT_TRUE(took) << "the form did not take the user's size";
 }
 
+// Restored, the window is put back at its normal size in the frame it has
+// now: the last size asked for after the restore is that one.
+void RefitsTo(const std::vector<TStep>& Steps, int Width, int Height) {
+  bool restored = false;
+  TPoint last{-1, -1};
+  for (const TStep& s : Steps) {
+    restored |= s.Event.Kind == TPlacementEvent::TKind::State && s.Event.Restored;
+    if (restored && s.Answer.Resize) last = {s.Answer.Width, s.Answer.Height};
+  }
+  ASSERT_TRUE(restored) << "no restore recorded";
+  EXPECT_EQ(last, (TPoint{Width, Height})) << "last asked for " << Show(last);
+}
+
 // Placed by the program, clear of the main window's menu bar.
 void ClearOfMenu(const std::vector<TStep>& Steps) {
   ASSERT_FALSE(Steps.empty());
@@ -178,6 +191,10 @@ const TCase kCases[] = {
     // the frame changed from the maximised one at that same moment.
     {"openbox_resize_as_frame_changes.txt", "Setup", "resized as the restored window's frame is first reported",
      [](const auto& S) { UserSizeStays(S, 459, 909); }},
+    // The restore was reported with the maximised frame still; the refit's
+    // step aside, asked for in that frame, came back with the normal one.
+    {"openbox_restore_after_step_aside.txt", "Setup", "restored while the step aside comes back in the new frame",
+     [](const auto& S) { RefitsTo(S, 1278, 999); }},
     {"fluxbox_support_resize.txt", "Technical Support", "placed beside the maximised window under fluxbox",
      ClearOfMenu},
     {"bare_server.txt", "Technical Support", "placed without a manager", ClearOfMenu},
@@ -196,9 +213,10 @@ TEST(WindowPlacement, RecordedSequences) {
 }
 
 TEST(WindowPlacement, RecordedLinesReadBackAsWritten) {
-  for (const char* file : {"openbox_restore_resize.txt", "fluxbox_support_resize.txt",
-                           "fluxbox_resize_before_notice.txt", "fluxbox_resize_server_first.txt",
-                           "openbox_resize_as_frame_changes.txt", "bare_server.txt", "weston_popups_support.txt"}) {
+  for (const char* file :
+       {"openbox_restore_resize.txt", "fluxbox_support_resize.txt", "fluxbox_resize_before_notice.txt",
+        "fluxbox_resize_server_first.txt", "openbox_resize_as_frame_changes.txt",
+        "openbox_restore_after_step_aside.txt", "bare_server.txt", "weston_popups_support.txt"}) {
     std::ifstream in(std::string(TEST_DATA_DIR) + "/placement/" + file);
     ASSERT_TRUE(in) << file;
     std::string line;
