@@ -270,7 +270,11 @@ TPlacementAnswer TWindowPlacement::Sync(const TPlacementEvent& E) {
   if (real != TRect{}) Learned(R) = real;
   const TRect frame = FrameFrom(R);
   const bool newFrame = frame != FKnownFrame;
+  const bool wasFramed = FKnownFrame != TRect{};
   FKnownFrame = frame;
+  const TPoint size{R.Client.Width(), R.Client.Height()};
+  const bool resized = size != FKnownSize;
+  FKnownSize = size;
   TPlacementAnswer a;
   a.NewFrame = newFrame;
   // While a restore settles, a size that neither the restore nor the refits
@@ -281,7 +285,10 @@ TPlacementAnswer TWindowPlacement::Sync(const TPlacementEvent& E) {
     FState = TState::Placed;
     FRestoredAt = -1;
   }
-  if (newFrame && R.Normal && !users) {
+  // A framed window given a new frame and a new size at once is the
+  // manager's doing (a maximise whose state is still on its way): the form
+  // follows once it is known, for bounds put to it now undo the maximise.
+  if (newFrame && R.Normal && !users && !(wasFramed && resized)) {
     // The window system framed the window or changed its frame: the form's
     // outer bounds stand (or grow around a client size asked for), and the
     // window inside the frame gives way.

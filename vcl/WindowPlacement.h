@@ -156,6 +156,7 @@ class TWindowPlacement {
   TState FState = TState::New;
   bool FManagerPlaces = false;  // a form left to the system is placed by a manager, not by us
   TRect FKnownFrame;
+  TPoint FKnownSize;  // of the window inside the frame, as last reported
   TRect FNormal;
   // The window inside the frame while maximised, and as first shown maximised.
   TRect FHeld, FShown;

@@ -316,7 +316,7 @@ for burst in 1 1000; do
     echo "NOTE ($wm): the main window was not maximised 5 s after the request; asked again"
     wmctrl -i -r "$wid" -b add,maximized_vert,maximized_horz
     wait_until 10 "the main window maximised after a second request" maximised ||
-      fail "$wm did not maximise the main window (burst $burst)"
+      fail "$wm did not maximise the main window (burst $burst); $(xprop -id "$wid" WM_NORMAL_HINTS _NET_WM_ALLOWED_ACTIONS _NET_WM_STATE WM_STATE 2>&1 | tr '\n' ' ')"
   fi
   # The user's pace: a restore, and the resizes a moment after it, within
   # the time a restore takes to settle.

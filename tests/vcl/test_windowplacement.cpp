@@ -160,6 +160,24 @@ void RefitsTo(const std::vector<TStep>& Steps, int Width, int Height) {
   EXPECT_EQ(last, (TPoint{Width, Height})) << "last asked for " << Show(last);
 }
 
+// A maximise the manager makes in steps (one axis, then the other with a
+// new frame, then the state) is not undone: nothing is put to the window
+// while its geometry is the maximised one.
+void LeavesTheMaximiseBe(const std::vector<TStep>& Steps, int AreaWidth) {
+  int maximised = 0;
+  for (const TStep& s : Steps) {
+    // What the manager reports of the window; the program's own bounds
+    // events in the recording followed the fault, and a restore is refitted.
+    using K = TPlacementEvent::TKind;
+    if (s.Event.Report.Client.Width() < AreaWidth || (s.Event.Kind != K::Frame && s.Event.Kind != K::Tick)) continue;
+    ++maximised;
+    EXPECT_FALSE(s.Answer.Regrow || s.Answer.Move || s.Answer.Resize ||
+                 s.Answer.Form == TPlacementAnswer::TFormUpdate::Program)
+        << "put bounds to the maximised window at " << s.Event.Now;
+  }
+  EXPECT_GT(maximised, 0) << "no maximised geometry recorded";
+}
+
 // Placed by the program, clear of the main window's menu bar.
 void ClearOfMenu(const std::vector<TStep>& Steps) {
   ASSERT_FALSE(Steps.empty());
@@ -195,6 +213,8 @@ const TCase kCases[] = {
     // step aside, asked for in that frame, came back with the normal one.
     {"openbox_restore_after_step_aside.txt", "Setup", "restored while the step aside comes back in the new frame",
      [](const auto& S) { RefitsTo(S, 1278, 999); }},
+    {"fluxbox_maximise_in_two_steps.txt", "Setup", "maximised by fluxbox in two steps after the user's size",
+     [](const auto& S) { LeavesTheMaximiseBe(S, 1280); }},
     {"fluxbox_support_resize.txt", "Technical Support", "placed beside the maximised window under fluxbox",
      ClearOfMenu},
     {"bare_server.txt", "Technical Support", "placed without a manager", ClearOfMenu},
