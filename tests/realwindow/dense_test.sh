@@ -18,10 +18,7 @@ xvfb_pid='' app_pid=''
 make_work app_pid xvfb_pid
 
 # The circles' places on the board, in logical pixels.
-mkdir -m 700 "$work/looks" "$work/looks-runtime"
-XDG_RUNTIME_DIR=$work/looks-runtime "$looks_tool" "$work/looks" >"$work/looks.log" 2>&1 ||
-  fail "circle look helper failed: $(cat "$work/looks.log")"
-mapfile -t circles <"$work/looks/circles.txt"
+board_looks "$looks_tool" "$work/looks"
 mask=''
 for c in "${circles[@]}"; do
   read -r _ l t w h <<<"$c"

@@ -35,13 +35,7 @@ take_screenshot() {
 }
 
 export XDG_RUNTIME_DIR=$work
-socket=settings-test-$$
-weston --backend=headless-backend.so --use-pixman --socket="$socket" --width=1280 --height=1024 --debug \
-  --no-config --idle-time=0 >"$work/weston.log" 2>&1 &
-weston_pid=$!
-watch_pids=$weston_pid
-wait_until 5 "weston's socket" test -S "$work/$socket" || fail "weston did not start: $(cat "$work/weston.log")"
-export WAYLAND_DISPLAY=$socket
+start_weston headless 1280 1024 || fail "no Weston"
 unset DISPLAY
 # Under AddressSanitizer: Qt's Wayland platform starts Mesa's EGL, whose
 # driver keeps a few allocations for the process's life and is unloaded as
@@ -55,9 +49,7 @@ app_pid=$!
 watch_pids="$app_pid $weston_pid"
 
 # What the board first shows: the picture with every circle in its plain look.
-mkdir -p "$work/looks"
-QT_QPA_PLATFORM=offscreen "$looks_tool" "$work/looks" >"$work/looks.log" 2>&1 ||
-  fail "circle look helper failed: $(cat "$work/looks.log")"
+board_looks "$looks_tool" "$work/looks"
 convert "$work/looks/board.png" -depth 8 "$work/board.ppm"
 # The options set on the way change the switches and jumpers on the left
 # of the card; the picture is looked for from column $card_cut on.
@@ -131,14 +123,7 @@ app_pid='' weston_pid=''
 # outside it: see sync_pointer.
 screen_w=1280 screen_h=1024
 start_xvfb "$work" -screen 0 $((screen_w + 16))x$((screen_h + 16))x24 || fail "no X server"
-socket=settings-test-x11-$$
-weston --backend=x11-backend.so --use-pixman --socket="$socket" --width=$screen_w --height=$screen_h --debug \
-  --no-config --idle-time=0 >"$work/weston-x11.log" 2>&1 &
-weston_pid=$!
-watch_pids=$weston_pid
-wait_until 5 "weston's socket (X11)" test -S "$work/$socket" ||
-  fail "weston (X11) did not start: $(cat "$work/weston-x11.log")"
-export WAYLAND_DISPLAY=$socket
+start_weston x11 $screen_w $screen_h || fail "no Weston inside the X server"
 # Weston's output window lies at the X screen's 0,0: X coordinates are Weston's.
 # Without a window manager the keys go to the X window under the pointer.
 park() { xdotool mousemove $((screen_w - 2)) $((screen_h - 2)); }
@@ -248,7 +233,6 @@ find_card
 echo "PASS: card picture opaque at $pic_x,$pic_y of the Weston screen (screenshot: $shot)"
 
 # The interrupt circle's centre on the screen.
-mapfile -t circles <"$work/looks/circles.txt"
 centre=''
 for c in "${circles[@]}"; do
   read -r name l t w h <<<"$c"
@@ -388,10 +372,7 @@ echo "PASS: 'IRQ Level' closed with its close box stayed closed when Help > Tech
 wait_focus_on Setup
 alt_key f
 xdotool key Return
-wait_until 5 "the program to end after File > Exit" process_ended "$app_pid" ||
-  fail "File > Exit did not end the program"
-wait "$app_pid"
-code=$?
+wait_exit 5 "the program to end after File > Exit" "$app_pid" || fail "File > Exit did not end the program"
 app_pid=''
-((code == 0)) || fail "File > Exit ended the program with code $code; output: $(tail -n 40 "$log")"
+((exit_code == 0)) || fail "File > Exit ended the program with code $exit_code; output: $(tail -n 40 "$log")"
 echo "PASS: File > Exit ended the program with code 0"

@@ -64,9 +64,7 @@ wmctrl -i -c "$help"
 window_gone '^Instructions for Settings utility$' 5 || fail "the help window stayed after its close box"
 
 # What the board first shows: the picture with every circle in its plain look.
-mkdir -p "$work/looks"
-QT_QPA_PLATFORM=offscreen "$looks_tool" "$work/looks" >"$work/looks.log" 2>&1 ||
-  fail "circle look helper failed: $(cat "$work/looks.log")"
+board_looks "$looks_tool" "$work/looks"
 convert "$work/looks/board.png" -depth 8 "$work/board.ppm"
 shot=$outdir/wm-$wm.png
 # Where the card is on the screen now ("X Y"); fails when it is not there.
