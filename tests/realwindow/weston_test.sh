@@ -37,10 +37,8 @@ take_screenshot() {
 export XDG_RUNTIME_DIR=$work
 start_weston headless 1280 1024 || fail "no Weston"
 unset DISPLAY
-# Under AddressSanitizer: Qt's Wayland platform starts Mesa's EGL, whose
-# driver keeps a few allocations for the process's life and is unloaded as
-# the program ends; only the slow unwinder then still finds the frames of
-# libEGL_mesa that the leak suppressions name (tests/lsan.supp).
+# Under AddressSanitizer, the slow unwinder: only it finds the frames of
+# Mesa's EGL driver, unloaded at the end, that tests/lsan.supp names.
 [[ -n ${ASAN_OPTIONS+set} ]] && export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0
 
 log=$work/settings.log
@@ -127,13 +125,9 @@ start_weston x11 $screen_w $screen_h || fail "no Weston inside the X server"
 # Weston's output window lies at the X screen's 0,0: X coordinates are Weston's.
 # Without a window manager the keys go to the X window under the pointer.
 park() { xdotool mousemove $((screen_w - 2)) $((screen_h - 2)); }
-# Weston's X11 backend moves its own pointer by the difference between two
-# X motion events, and takes the X position as its own only when the X
-# pointer enters its window. Its window appears under the pointer, and
-# whether that first entry reaches it depends on timing: without it, Weston's
-# pointer is off from the X pointer by wherever that stood. Leaving the window
-# and coming back puts both at the same place. The pause between only paces
-# the moves: the X server sends Weston the leave and the entry in order.
+# Weston's X11 backend takes the X pointer's place only when the pointer
+# enters its window, and follows its moves after that: out of the window and
+# back puts both at one place. The pause only paces the moves.
 sync_pointer() {
   xdotool mousemove $((screen_w + 8)) $((screen_h + 8))
   sleep 0.2
@@ -214,11 +208,8 @@ echo "PASS: Enter in the help window started the tour; Escape closed its popup"
 # Keyboard: Alt+S opens the Settings menu, Down and Enter its second entry.
 wait_focus_on Setup
 alt_key s
-# A moment between the keys, as a person leaves: a menu that closes within
-# a few milliseconds of a repaint (the Down key's) can make Qt 6.4's Wayland
-# client abort in libwayland ("wl_proxy_unref: Assertion `proxy->refcount > 0'"),
-# a race of the repaint's frame callback with the menu's end inside Qt (seen
-# once in about 60 sanitizer runs).
+# A moment between the keys, as a person leaves: Qt 6.4's Wayland client can
+# abort when a menu closes within milliseconds of a repaint (the Down key's).
 xdotool key Down
 sleep 0.3
 xdotool key Return
@@ -280,9 +271,8 @@ echo "PASS: the pointer opened 'IRQ Level', a click pinned it, Escape closed it"
 
 # Pins 'IRQ Level' by a click on its circle and waits until it has the
 # keyboard; win_l, win_t, win_r and win_b then tell where Weston shows it.
-# Weston follows the X pointer by its moves, and goes astray after jumps; Qt
-# drops a move to where it last saw the pointer (the circle, clicked before):
-# the pointer comes by the bare board.
+# The pointer comes by the bare board: Qt drops a move to where it saw the
+# pointer last (the circle, clicked before).
 pin_irq_level() {
   sync_pointer
   xdotool mousemove "$board_x" "$board_y"
@@ -293,11 +283,6 @@ pin_irq_level() {
   window_box 'IRQ Level' || fail "Weston does not show where the 'IRQ Level' window is"
 }
 
-# The close box: 'IRQ Level', pinned by a click on its
-# circle and closed from its caption, stays closed when a Help menu entry
-# then opens another window, which gets the keyboard. Each entry's window
-# closes with Escape (the help window's Escape starts the tour, whose popup
-# Escape closes too).
 # The option windows draw their own thin caption: the title and, at the
 # right, a close box (18 pixels high, 4 inside the window's edges), and
 # nothing between them: no minimise, no maximise. They stay resizable from
@@ -341,6 +326,9 @@ own_caption() {
 own_caption
 echo "PASS: 'IRQ Level' has a caption with a close box only and grows from its bottom right corner"
 
+# 'IRQ Level', pinned and closed with its close box, stays closed when a Help
+# menu entry then opens another window, which gets the keyboard. Escape closes
+# each entry's window (the help window's starts the tour, closed by Escape too).
 close_box_then_help_menu() {
   local entry key title
   for entry in 't:Technical Support' 'o:Instructions for Settings utility'; do
