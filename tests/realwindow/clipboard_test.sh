@@ -116,15 +116,10 @@ open_box() {
 # does when it loses the clipboard. So no text an owner held before, the
 # program included, is taken for the box's.
 box_text() {
-  local deadline
   [[ -n ${owner[clipboard]} ]] || own clipboard 'not the box'
   xdotool key ctrl+a ctrl+c
-  deadline=$(($(now_ms) + 3000))
-  while process_running "${owner[clipboard]}"; do
-    (($(now_ms) < deadline)) || { got="(Ctrl+C took no clipboard)"; return 1; }
-    sleep 0.05
-  done
-  wait "${owner[clipboard]}" 2>/dev/null
+  wait_exit 3 "the clipboard's owner to end, the program taking it" "${owner[clipboard]}" ||
+    { got="(Ctrl+C took no clipboard)"; return 1; }
   owner[clipboard]=''
   got=$("$clipboard_tool" 2>/dev/null)
 }

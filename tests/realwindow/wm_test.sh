@@ -241,18 +241,20 @@ popup_frame() {
   read -r l _ t _ < <(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,/ /g')
   echo "$((x - ${l:-0})),$((y - ${t:-0}))"
 }
-# Shows the popup titled $1 from the menu bar and waits until its frame is at
-# $2 ("X,Y"), printing where it is; fails when it is not there within 3 s.
+# One look: the frame of window $1 is at $2 ("X,Y"); sets at to where it is.
+frame_at() {
+  at=$(popup_frame "$1")
+  [[ $at == "$2" ]] && return 0
+  echo "its frame is at $at" >&2
+  return 1
+}
+# Shows the popup titled $1 from the menu bar (Settings menu key $3) and
+# waits up to 3 s until its frame is at $2; at tells where it is.
 reshown_at() {
-  local id at deadline
-  id=$(open_from_menu_bar "$wid" s "$3" "$1") || { echo "not shown"; return 1; }
-  deadline=$(($(date +%s%N) + 3000000000))
-  while :; do
-    at=$(popup_frame "$id")
-    [[ $at == "$2" ]] && { echo "$at"; return 0; }
-    (($(date +%s%N) > deadline)) && { echo "$at"; return 1; }
-    sleep 0.05
-  done
+  local id
+  at='nowhere (not shown)'
+  id=$(open_from_menu_bar "$wid" s "$3" "$1") || return 1
+  wait_until 3 "'$1' shown again at $2" frame_at "$id" "$2"
 }
 close_popup() {
   focus_window "$1"
@@ -264,7 +266,7 @@ for entry in 'l:Load' 'i:IRQ Level'; do
   popup=$(window_shown "^$title\$" 1) || popup=$(open_from_menu_bar "$wid" s "$key" "$title") || fail "no '$title'"
   first=$(popup_frame "$popup")
   close_popup "$popup" "$title"
-  at=$(reshown_at "$title" "$first" "$key") || fail "'$title' shown again at $at, not at $first where it was"
+  reshown_at "$title" "$first" "$key" || fail "'$title' shown again at $at, not at $first where it was"
   # Moved elsewhere (as a drag by the manager does), it comes back there.
   popup=$(window_shown "^$title\$" 1)
   read -r fx fy <<<"${first/,/ }"
@@ -273,7 +275,7 @@ for entry in 'l:Load' 'i:IRQ Level'; do
   wait_until 3 "'$title' moved from $first" moved_away || fail "'$title' did not move from $first"
   moved=$(popup_frame "$popup")
   close_popup "$popup" "$title"
-  at=$(reshown_at "$title" "$moved" "$key") || fail "'$title' moved to $moved was shown again at $at"
+  reshown_at "$title" "$moved" "$key" || fail "'$title' moved to $moved was shown again at $at"
   close_popup "$(window_shown "^$title\$" 1)" "$title"
 done
 
