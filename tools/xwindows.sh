@@ -1,10 +1,12 @@
-# The servers the scripts that drive Settings run it on (a private Xvfb, a
-# Weston), waits with a deadline, and windows found by title. Sourced, not run.
+# Helpers for the scripts that drive Settings from outside: waits with a
+# deadline, windows found by title, the wait for a process's end, private
+# servers (Xvfb, Weston). Sourced, not run.
 
 # ---- Waiting with a deadline ------------------------------------------------
 # What the program does in its own time is looked at every 50 ms up to a
-# deadline, never after a fixed pause. A wait that runs out says what it
-# waited for and saw last, and keeps a screenshot of that moment.
+# deadline, never once after a fixed pause (which fails on a loaded machine
+# and wastes time on an idle one). A wait that runs out says what it waited
+# for and saw last, and keeps a screenshot of that moment.
 
 # Where a wait that runs out keeps its screenshot:
 # DIR/NAME-waited-for-WHAT.png. Those of an earlier run of NAME are removed,
