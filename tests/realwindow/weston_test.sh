@@ -27,11 +27,15 @@ failure_shots "$outdir" weston
 weston_pid='' app_pid='' xvfb_pid=''
 make_work app_pid weston_pid xvfb_pid
 chmod 700 "$work"
-# The screen as Weston composes it, for a wait that runs out.
+# The screen as Weston composes it, into the PNG file given: for the looks
+# below and for a wait that runs out.
 take_screenshot() {
+  local raw
   rm -f "$work"/wayland-screenshot-*.png
-  (cd "$work" && timeout 20 weston-screenshooter >/dev/null 2>&1) || return 1
-  mv "$(ls "$work"/wayland-screenshot-*.png | head -n1)" "$1"
+  (cd "$work" && timeout 20 weston-screenshooter >/dev/null 2>&1) || { echo "weston-screenshooter failed" >&2; return 1; }
+  raw=$(ls "$work"/wayland-screenshot-*.png 2>/dev/null | head -n1)
+  [[ -n $raw ]] || { echo "weston-screenshooter wrote no picture" >&2; return 1; }
+  mv "$raw" "$1"
 }
 
 export XDG_RUNTIME_DIR=$work
@@ -91,13 +95,9 @@ window_box() {
 # The screen is flattened onto magenta, so a see-through pixel cannot match
 # the picture, which has none of that colour.
 card_shown() {
-  local raw result
-  rm -f "$work"/wayland-screenshot-*.png
-  (cd "$work" && weston-screenshooter >/dev/null 2>&1) || { echo "weston-screenshooter failed" >&2; return 1; }
-  raw=$(ls "$work"/wayland-screenshot-*.png 2>/dev/null | head -n1)
-  [[ -n $raw ]] || { echo "weston-screenshooter wrote no picture" >&2; return 1; }
-  cp "$raw" "$shot"
-  convert "$raw" -background magenta -flatten -depth 8 "$work/screen.ppm" || return 1
+  local result
+  take_screenshot "$shot" || return 1
+  convert "$shot" -background magenta -flatten -depth 8 "$work/screen.ppm" || return 1
   result=$("$finder" "$work/screen.ppm" "$work/board-right.ppm") || { echo "$result" >&2; return 1; }
   read -r pic_x pic_y <<<"$result"
   pic_x=$((pic_x - card_cut))
@@ -290,18 +290,16 @@ pin_irq_level() {
 own_caption() {
   local row strip colours before_w before_h
   pin_irq_level
-  # The caption's middle row from the window's middle to the close box.
-  row=$((win_t + 13)) strip=$(((win_r - win_l) / 2 - 30))
-  for _ in $(seq 20); do
-    rm -f "$work"/wayland-screenshot-*.png
-    (cd "$work" && weston-screenshooter >/dev/null 2>&1) || continue
-    shot=$outdir/weston-caption.png
-    cp "$(ls "$work"/wayland-screenshot-*.png | head -n1)" "$shot"
+  # One look: the caption's middle row, from the window's middle to the
+  # close box, is of one colour (sets colours).
+  row=$((win_t + 13)) strip=$(((win_r - win_l) / 2 - 30)) shot=$outdir/weston-caption.png colours=0
+  caption_plain() {
+    take_screenshot "$shot" || return 1
     colours=$(convert "$shot" -crop "${strip}x1+$(((win_l + win_r) / 2))+$row" +repage -unique-colors -format '%w' info:)
-    ((colours == 1)) && break
-    sleep 0.1
-  done
-  ((colours == 1)) || fail "the caption of 'IRQ Level' shows $colours colours between its middle and its close box (screenshot: $shot)"
+    ((colours == 1)) || { echo "$colours colours" >&2; return 1; }
+  }
+  wait_until 4 "the caption of 'IRQ Level' plain up to its close box" caption_plain ||
+    fail "the caption of 'IRQ Level' shows $colours colours between its middle and its close box (screenshot: $shot)"
   before_w=$((win_r - win_l)) before_h=$((win_b - win_t))
   # A hand's drag: the press, a moment for the compositor to take the
   # resize over (the pauses only pace the input; the wait below decides),
