@@ -224,6 +224,22 @@ open_from_menu_bar() {
   window_shown "^$4\$" 5
 }
 
+# Past the start as a user meets it: Enter in the help window, which comes
+# by itself, hides it and starts the tour; Escape in the tour's first popup
+# hides that. Fails the script through its own `fail`.
+#   past_help_and_tour
+past_help_and_tour() {
+  local help tour
+  help=$(window_shown '^Instructions for Settings utility$' 5) || fail "the help window did not come up"
+  focus_window "$help"
+  xdotool key Return
+  window_gone '^Instructions for Settings utility$' 5 || fail "Enter left the help window up"
+  tour=$(window_shown '^Base Address$' 5) || fail "the tour opened no 'Base Address' window"
+  focus_window "$tour"
+  xdotool key Escape
+  window_gone '^Base Address$' 5 || fail "Escape left the tour's 'Base Address' window up"
+}
+
 # Where a window is ("WxH at X,Y"), printed; fails unless it lies inside a
 # screen of the width and height given and clear of the main window's title
 # and menu bar, as the program places a window when no manager does.
