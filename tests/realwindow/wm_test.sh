@@ -283,23 +283,18 @@ done
 # moment a restore settles): the user's size stays, as does the last of a
 # burst of sizes.
 client_size() { xwininfo -id "$wid" | awk -F: '/Width/ {w=$2+0} /Height/ {h=$2+0} END {print w "x" h}'; }
-# Waits up to 15 s (a burst of a thousand sizes takes a loaded manager a
-# while) until the main window's client is $1 and stays so for 1.6 s (past
-# the time a restore settles); prints the size seen last.
-keeps_size() {
-  local deadline size since=''
-  deadline=$(($(date +%s%N) + 15000000000))
-  while (($(date +%s%N) < deadline)); do
-    size=$(client_size)
-    if [[ $size == "$1" ]]; then
-      since=${since:-$(date +%s%N)}
-      (($(date +%s%N) - since > 1600000000)) && { echo "$size"; return 0; }
-    else
-      since=''
-    fi
-    sleep 0.05
-  done
-  echo "$size"
+# One look: the main window's client is $1, and has been at every look for
+# 1.6 s (past the time a restore settles); sets size. Set since='' first.
+size_kept() {
+  size=$(client_size)
+  if [[ $size != "$1" ]]; then
+    since=''
+    echo "the client is $size" >&2
+    return 1
+  fi
+  since=${since:-$(date +%s%N)}
+  (($(date +%s%N) - since > 1600000000)) && return 0
+  echo "the client is $size, for $((($(date +%s%N) - since) / 1000000)) ms" >&2
   return 1
 }
 for burst in 1 1000; do
@@ -321,7 +316,10 @@ for burst in 1 1000; do
   for ((i = 0; i < burst; i++)); do echo "windowsize $wid $((400 + i % 100)) 900"; done >"$work/sizes"
   echo "windowsize $wid 459 909" >>"$work/sizes"
   xdotool - <"$work/sizes"
-  size=$(keeps_size 459x909) || fail "resized to 459x909 after $burst size(s) right after a restore, the window came to $size"
+  # A burst of a thousand sizes takes a loaded manager a while.
+  since=''
+  wait_until 15 "the client to keep 459x909" size_kept 459x909 ||
+    fail "resized to 459x909 after $burst size(s) right after a restore, the window came to $size"
 done
 echo "popups shown again where they were; the user's size after a restore stays"
 
