@@ -318,7 +318,8 @@ bool TWindowPlacement::Passing(const TFrameReport& R) const {
   const int w = R.Client.Width(), h = R.Client.Height();
   const TRect m = FrameFrom(R);
   const int nw = FNormal.Width() - m.Left - m.Right, nh = FNormal.Height() - m.Top - m.Bottom;
-  return (w == FHeld.Width() && h == FHeld.Height()) || (w == FShown.Width() && h == FShown.Height()) ||
+  const bool asked = std::find(FAskedSizes.begin(), FAskedSizes.end(), TPoint{w, h}) != FAskedSizes.end();
+  return asked || (w == FHeld.Width() && h == FHeld.Height()) || (w == FShown.Width() && h == FShown.Height()) ||
          (w == nw && h == nh) || (w == nw + 1 && h == nh + 1);
 }
 
@@ -328,6 +329,10 @@ TPlacementAnswer TWindowPlacement::Refit(const TPlacementEvent& E) {
   insist.Why = TWhy::Insist;
   insist.Form = FNormal;
   TPlacementAnswer a = Apply(insist);
+  if (a.Resize) {
+    FAskedSizes.push_back({a.Width, a.Height});
+    if (a.StepAside) FAskedSizes.push_back({a.Width + 1, a.Height + 1});
+  }
   a.Form = TPlacementAnswer::TFormUpdate::Program;
   a.Bounds = FNormal;
   a.LookAgain = kSettleWait;
@@ -341,6 +346,7 @@ TPlacementAnswer TWindowPlacement::Restored(const TPlacementEvent& E) {
   FState = TState::Settling;
   FRestoredAt = E.Now;
   FRefits = 0;
+  FAskedSizes.clear();
   FHeld = E.Report.Client;
   // The restored window has its normal frame from here on (the report of a
   // state change is read from the window itself): taken now, it is no new

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Types.h"
 
@@ -160,4 +161,7 @@ class TWindowPlacement {
   TRect FHeld, FShown;
   long long FRestoredAt = -1;
   int FRefits = 0;
+  // The sizes the refits since the restore asked for, step asides included:
+  // asked with the frame known then, they are passing ones under a new frame too.
+  std::vector<TPoint> FAskedSizes;
 };

@@ -105,6 +105,26 @@ TEST_P(Placement, AResizeRightAfterAnUnmaximiseWins) {
   }
 }
 
+TEST_P(Placement, AnUnmaximiseComesBackToTheNormalSizeThoughTheManagerDropsTheFirstAsks) {
+  if (!GetParam().Present) GTEST_SKIP() << "without a manager nothing maximises or restores a window";
+  Tws().Restore(Form);
+  Tws().Advance(1000);
+  Tws().UserResize(Form, 700, 500);
+  Tws().Advance(1000);
+  Tws().Maximise(Form);
+  Tws().Advance(1000);
+  // Given the maximised size back, the program asks for its own, and asks
+  // again while the manager drops the asks unheard.
+  Tws().Manager().RestoreKeepsMaximisedSize = true;
+  Tws().Manager().BusyAfterRestoreMs = 2 * TWindowPlacement::kSettleWait;
+  Tws().Restore(Form);
+  Tws().Advance(3000);
+  EXPECT_EQ(Form->WindowState(), wsNormal);
+  EXPECT_EQ(Tws().WindowClient(Form).Width(), 700);
+  EXPECT_EQ(Tws().WindowClient(Form).Height(), 500);
+  EXPECT_EQ(Tws().WindowOuter(Form), Form->BoundsRect());
+}
+
 INSTANTIATE_TEST_SUITE_P(Managers, Placement,
                          ::testing::Values(Manager{"Framing", true, 0, false},
                                            Manager{"FramingLateWithATinyFrameFirst", true, 120, true},

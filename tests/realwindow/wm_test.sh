@@ -12,7 +12,12 @@ settings=$1 finder=$2 outdir=$3 wm=$4 looks_tool=$5
 screen_w=1280 screen_h=1024
 pic_w=600 pic_h=362
 
-fail() { echo "FAIL ($wm): $*" >&2; exit 1; }
+# A failure keeps the program's placement trace beside its screenshots.
+fail() {
+  echo "FAIL ($wm): $*" >&2
+  [[ -n ${work:-} && -f $work/placement.txt ]] && cp "$work/placement.txt" "$outdir/wm-$wm-placement.txt"
+  exit 1
+}
 . "$(dirname "${BASH_SOURCE[0]}")/../../tools/xwindows.sh"
 need_tools Xvfb xdotool xprop xwininfo xrefresh wmctrl import convert "$wm"
 [[ -x $settings ]] || fail "no program at $settings"
@@ -52,7 +57,7 @@ done
 wm_up || fail "$wm did not come up"
 xdotool mousemove $((screen_w - 1)) $((screen_h - 1))
 
-QT_QPA_PLATFORM=xcb "$settings" >"$work/settings.log" 2>&1 &
+QT_QPA_PLATFORM=xcb VCL_TRACE_PLACEMENT=$work/placement.txt "$settings" >"$work/settings.log" 2>&1 &
 app_pid=$!
 watch_pids=$app_pid
 wid=$(window_shown '^Setup$' 15) || fail "no visible window named 'Setup' within 15 s; output: $(cat "$work/settings.log")"

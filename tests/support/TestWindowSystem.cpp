@@ -255,11 +255,13 @@ class TTestFormWindow : public TTestWindow<TFormWindow> {
   void Restore() {
     if (!FMapped || !FMaximised) return;
     FMaximised = false;
+    FRestoredAt = FSystem.Now();
     StateChangedBySystem(true);
     // A manager gives back the geometry the window had before it was
     // maximised, a moment later (or the maximised one, for a window that
     // opened maximised).
-    const TRect back = FBeforeMaximise.IsEmpty() ? FClient : FBeforeMaximise;
+    const TRect back =
+        FBeforeMaximise.IsEmpty() || FSystem.Manager().RestoreKeepsMaximisedSize ? FClient : FBeforeMaximise;
     FSystem.PostCall([this, back, alive = FForm->WeakRef()] {
       if (alive.expired() || !FMapped || FMaximised) return;
       FClient = back;
@@ -376,7 +378,8 @@ class TTestFormWindow : public TTestWindow<TFormWindow> {
     if (A.Form == TUpdate::Program) GuardedCall([&] { FForm->SetBoundsRect(A.Bounds); });
     FSyncing = true;
     bool asked = false;
-    if (A.Move) {
+    const bool busy = FRestoredAt && FSystem.Now() - *FRestoredAt < FSystem.Manager().BusyAfterRestoreMs;
+    if (A.Move && !busy) {
       // The outer frame's top-left, as the manager frames the window now;
       // a manager may put it elsewhere.
       TPoint at = A.At;
@@ -387,7 +390,7 @@ class TTestFormWindow : public TTestWindow<TFormWindow> {
       FClient = Bounds(at.X + frame.Left, at.Y + frame.Top, FClient.Width(), FClient.Height());
       asked = true;
     }
-    if (A.Resize) {
+    if (A.Resize && !busy) {
       FClient = Bounds(FClient.Left, FClient.Top, A.Width, A.Height);
       asked = true;
     }
@@ -501,6 +504,7 @@ class TTestFormWindow : public TTestWindow<TFormWindow> {
   bool FTinySeen = false;
   bool FMaximised = false;
   bool FMinimised = false;
+  std::optional<uint64_t> FRestoredAt;
   bool FSyncing = false;
   uintptr_t FLook = 0, FLate = 0, FNotice = 0;
   // Geometries the X server gave the window that the toolkit has not heard of yet.

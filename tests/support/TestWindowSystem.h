@@ -48,6 +48,11 @@ class TTestWindowSystem : public TWindowSystem {
     // server has them (0: at once); a size the program asks for meanwhile
     // reaches the server after them, and is heard after them.
     uint32_t NoticeDelayMs = 0;
+    // A restore gives the window its maximised size back, not the one it had
+    // before; and for BusyAfterRestoreMs after it the manager, busy with the
+    // restore, drops the program's asks for a size without a word.
+    bool RestoreKeepsMaximisedSize = false;
+    uint32_t BusyAfterRestoreMs = 0;
     // The compositor places the windows left to the system itself (Wayland).
     bool CompositorPlaces = false;
     // Where the manager puts a window asked to go to Asked (outer top-left);

@@ -135,14 +135,29 @@ void UserSizeStays(const std::vector<TStep>& Steps, int Width, int Height, long 
     if (ServerHad >= 0 && s.Event.Now >= ServerHad) resized = true;
     if (!resized) continue;
     // The recorded manager gave the old refits' sizes after it; what counts
-    // is that nothing asks for them.
-    EXPECT_FALSE(s.Answer.Resize || s.Answer.Form == TPlacementAnswer::TFormUpdate::Program)
-        << "asked for " << s.Answer.Width << "x" << s.Answer.Height << " at " << s.Event.Now
-        << " after the user's size";
+    // is that nothing asks for them, nor regrows the form around its old
+    // bounds (which puts those bounds to the window).
+    EXPECT_FALSE(s.Answer.Resize || s.Answer.Regrow || s.Answer.Form == TPlacementAnswer::TFormUpdate::Program)
+        << (s.Answer.Regrow ? "regrew the form"
+                            : "asked for " + std::to_string(s.Answer.Width) + "x" + std::to_string(s.Answer.Height))
+        << " at " << s.Event.Now << " after the user's size";
     took |= s.Answer.Form != TPlacementAnswer::TFormUpdate::None && s.Answer.Bounds.Width() == Width + 2;
   }
   ASSERT_TRUE(resized) << "no frame of " << Width << "x" << Height << " recorded";
   EXPECT_TRUE(took) << "the form did not take the user's size";
+}
+
+// Restored, the window is put back at its normal size in the frame it has
+// now: the last size asked for after the restore is that one.
+void RefitsTo(const std::vector<TStep>& Steps, int Width, int Height) {
+  bool restored = false;
+  TPoint last{-1, -1};
+  for (const TStep& s : Steps) {
+    restored |= s.Event.Kind == TPlacementEvent::TKind::State && s.Event.Restored;
+    if (restored && s.Answer.Resize) last = {s.Answer.Width, s.Answer.Height};
+  }
+  ASSERT_TRUE(restored) << "no restore recorded";
+  EXPECT_EQ(last, (TPoint{Width, Height})) << "last asked for " << Show(last);
 }
 
 // Placed by the program, clear of the main window's menu bar.
@@ -176,6 +191,10 @@ const TCase kCases[] = {
     // the frame changed from the maximised one at that same moment.
     {"openbox_resize_as_frame_changes.txt", "Setup", "resized as the restored window's frame is first reported",
      [](const auto& S) { UserSizeStays(S, 459, 909); }},
+    // The restore was reported with the maximised frame still; the refit's
+    // step aside, asked for in that frame, came back with the normal one.
+    {"openbox_restore_after_step_aside.txt", "Setup", "restored while the step aside comes back in the new frame",
+     [](const auto& S) { RefitsTo(S, 1278, 999); }},
     {"fluxbox_support_resize.txt", "Technical Support", "placed beside the maximised window under fluxbox",
      ClearOfMenu},
     {"bare_server.txt", "Technical Support", "placed without a manager", ClearOfMenu},
@@ -194,9 +213,10 @@ TEST(WindowPlacement, RecordedSequences) {
 }
 
 TEST(WindowPlacement, RecordedLinesReadBackAsWritten) {
-  for (const char* file : {"openbox_restore_resize.txt", "fluxbox_support_resize.txt",
-                           "fluxbox_resize_before_notice.txt", "fluxbox_resize_server_first.txt",
-                           "openbox_resize_as_frame_changes.txt", "bare_server.txt", "weston_popups_support.txt"}) {
+  for (const char* file :
+       {"openbox_restore_resize.txt", "fluxbox_support_resize.txt", "fluxbox_resize_before_notice.txt",
+        "fluxbox_resize_server_first.txt", "openbox_resize_as_frame_changes.txt",
+        "openbox_restore_after_step_aside.txt", "bare_server.txt", "weston_popups_support.txt"}) {
     std::ifstream in(std::string(TEST_DATA_DIR) + "/placement/" + file);
     ASSERT_TRUE(in) << file;
     std::string line;
@@ -214,6 +234,36 @@ TEST(WindowPlacement, RecordedLinesReadBackAsWritten) {
   for (const char* bad : {"", "12", "12 fly", "12 frame margins=1,2,3", "12 frame created=2", "12 bounds why=later",
                           "12 frame sizes=1,2,3,4", "12 tick server=1,2", "x frame"})
     EXPECT_FALSE(ParsePlacementEvent(bad)) << bad;
+}
+
+// The restore's own report can still carry the maximised frame; the normal
+// frame then comes with the user's first size, which must stay.
+TEST(WindowPlacement, RestoreReportedWithTheOldFrame) {
+  const std::string w = " sys=0 tool=0 created=1 visible=1 exposed=1 ";
+  std::istringstream in(
+      "# w1 Setup\n"
+      "w1 100 show form=0,0,1280,1024 max=1 wm=0 area=0,0,1280,1024 main=0,0,0,0 menu=0,0,0,0 sys=0 tool=0 "
+      "created=0 visible=0 exposed=0 normal=1 agrees=1 margins=0,0,0,0 client=0,0,1280,1024\n"
+      "w1 105 state restored=0" +
+      w +
+      "normal=0 agrees=1 margins=0,0,0,0 client=0,0,1280,1024\n"
+      "w1 106 frame" +
+      w +
+      "normal=0 agrees=1 margins=0,19,0,0 client=0,19,1280,1005\n"
+      "w1 2000 state restored=1" +
+      w +
+      "normal=1 agrees=1 margins=0,19,0,0 client=0,19,1280,1005\n"
+      "w1 2020 frame" +
+      w +
+      "normal=1 agrees=1 margins=1,20,1,5 client=1,20,459,909\n"
+      "w1 2150 tick" +
+      w +
+      "normal=1 agrees=1 margins=1,20,1,5 client=1,20,459,909\n"
+      "w1 2300 tick" +
+      w + "normal=1 agrees=1 margins=1,20,1,5 client=1,20,459,909\n");
+  const TReplay r = Replay(in);
+  ASSERT_EQ(r.Error, "");
+  UserSizeStays(r.Windows.at("Setup"), 459, 909);
 }
 
 // openbox makes a new frame 1 x 1 first; the toolkit measures it against the
