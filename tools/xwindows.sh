@@ -116,6 +116,19 @@ _wait_report() {
   echo "WAITED: $message; saw last: ${saw:-nothing}${shot:+; screenshot: $shot}" >&2
 }
 
+# One look: two screenshots in a row are alike, nothing being drawn; the
+# second is kept in the PNG file given.
+#   wait_until 5 "the screen to hold still" screen_still "$out"
+screen_still() {
+  local ae
+  take_screenshot "$1.before.png" && take_screenshot "$1" || { echo "no screenshot" >&2; return 1; }
+  ae=$(compare -metric AE "$1.before.png" "$1" null: 2>&1)
+  rm -f "$1.before.png"
+  [[ ${ae%%.*} == 0 ]] && return 0
+  echo "$ae pixels changed between two screenshots" >&2
+  return 1
+}
+
 # ---- Windows on X -------------------------------------------------------------
 
 # The ids of the visible windows whose titles match the pattern, one a
