@@ -1,16 +1,16 @@
 #include "Program.h"
 
-#include "Registry.h"
 #include "WindowSystem.h"
 #include "template.h"
 
-int RunSettings(std::unique_ptr<TWindowSystem> System) {
-  SetWindowSystem(std::move(System));
-  Application->Initialize();
-  RegisterStandardClasses();
+void StartSettings(std::unique_ptr<TWindowSystem> System) {
+  StartApplication(std::move(System));
   RegisterSetupCtrls();
   TMainForm::Register();
   RegisterSettingsResources();
+}
+
+int RunMainWindow() {
   int code = 1;
   try {
     Application->CreateForm(MainForm);

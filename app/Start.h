@@ -2,4 +2,9 @@
 // one place that chooses the window system.
 #pragma once
 
+// StartSettings on Qt: what the program, the tools and the benchmarks that
+// build the main window start with (QT_QPA_PLATFORM chooses the platform).
+void StartSettingsOnQt();
+
+// The program on Qt: StartSettingsOnQt, then RunMainWindow.
 int RunSettingsOnQt();

@@ -22,7 +22,7 @@
 #include "BoardImage.h"
 #include "Forms.h"
 #include "LayoutReader.h"
-#include "qt/QtWindowSystem.h"
+#include "Start.h"
 #include "template.h"
 
 namespace {
@@ -194,12 +194,12 @@ BENCHMARK(BM_LookChange)->UseManualTime()->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  SetWindowSystem(CreateQtWindowSystem());
-  Application->Initialize();
-  RegisterSettingsResources();
+  // The options are read before the start: an end right after it would
+  // leave the layer's threads running.
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  StartSettingsOnQt();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (gBuild.Reference > 0)

@@ -85,11 +85,12 @@ BENCHMARK_TEMPLATE(BM_Paint, TBaseAddress)->ArgName("orientation")->DenseRange(o
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  SetWindowSystem(CreateQtWindowSystem());
-  Application->Initialize();
+  // The options are read before the start: an end right after it would
+  // leave the layer's threads running.
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  StartApplication(CreateQtWindowSystem());
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

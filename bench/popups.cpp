@@ -46,10 +46,9 @@
 #include <xcb/xcb.h>
 
 #include "Forms.h"
-#include "Registry.h"
+#include "Start.h"
 #include "Xvfb.h"
 #include "qt/QtAccess.h"
-#include "qt/QtWindowSystem.h"
 #include "template.h"
 
 namespace {
@@ -330,25 +329,22 @@ void Report(const char* What, const TSamples& S) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The options are read before the start: an end right after it would
+  // leave the layer's threads running.
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   int code = 0;
   try {
     Xvfb server;
     setenv("DISPLAY", server.Display().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     unsetenv("WAYLAND_DISPLAY");
-    SetWindowSystem(CreateQtWindowSystem());
-    Application->Initialize();
-    RegisterStandardClasses();
-    RegisterSetupCtrls();
-    TMainForm::Register();
-    RegisterSettingsResources();
+    StartSettingsOnQt();
     // No message box may wait for an answer in a benchmark.
     Application->SetMessageBoxResponder([](const std::string& Text, const std::string&, uint32_t) {
       std::fprintf(stderr, "report: %s\n", Text.c_str());
       return 1;
     });
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     Report("first build", gFirst);

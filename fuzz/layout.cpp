@@ -11,18 +11,15 @@
 #include "Check.h"
 #include "Forms.h"
 #include "LayoutReader.h"
-#include "Registry.h"
 #include "qt/QtWindowSystem.h"
 #include "qt/Text.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  SetWindowSystem(CreateQtWindowSystem());
-  Application->Initialize();
+  StartApplication(CreateQtWindowSystem());
   // libFuzzer ends with exit(), too late to take the toolkit down (its
   // per-thread data is gone by then), but the font thread must be joined.
   std::atexit(vclqt::FinishFontWarmUp);
-  RegisterStandardClasses();
   return 0;
 }
 

@@ -6,7 +6,6 @@
 
 #include "Forms.h"
 #include "InputSim.h"
-#include "Registry.h"
 #include "qt/QtWindowSystem.h"
 
 namespace {
@@ -20,9 +19,7 @@ class TPointerReset : public ::testing::EmptyTestEventListener {
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   ::testing::InitGoogleTest(&argc, argv);
-  SetWindowSystem(CreateQtWindowSystem());
-  Application->Initialize();
-  RegisterStandardClasses();
+  StartApplication(CreateQtWindowSystem());
   ::testing::UnitTest::GetInstance()->listeners().Append(new TPointerReset);
   const int result = RUN_ALL_TESTS();
   DoneApplication();

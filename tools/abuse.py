@@ -18,10 +18,10 @@ seen, so a seed gives the same sequence only while the program answers the
 same way.
 
 Standard library only; needs xdotool, xwininfo, xprop, xclip, import. Its
-waits take a deadline and, when one runs out, tell what they waited for and
-what they saw last and keep a screenshot named after it, as the waits of
-tools/xwindows.sh do: its own, since they look through this run's window
-list, which the shell's helpers cannot share.
+waits keep the rules of tools/xwindows.sh (a deadline; what was awaited and
+seen last, and a screenshot, when one runs out) but not its code: a look here
+reads and sorts every window on the screen at once, and the shell helpers
+find one title a call, each call a shell of its own from Python.
 """
 
 import argparse

@@ -37,9 +37,8 @@ fi
   echo "no Settings program: build it first (cmake --build --preset asan --target Settings)" >&2
   exit 1
 }
-# Debian's own Python where there is one. Not `command -v a b | head -n1`:
-# head may end before the second line is written, and the pipeline then fails
-# on SIGPIPE, which ends this script at once without a word.
+# Debian's own Python where there is one, with no pipeline (set -e would end
+# the script without a word on a SIGPIPE).
 python=/usr/bin/python3
 [[ -x $python ]] || python=$(command -v python3) || {
   echo "no python3" >&2

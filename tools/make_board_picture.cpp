@@ -670,8 +670,7 @@ int main(int argc, char** argv) {
   }
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   try {
-    SetWindowSystem(CreateQtWindowSystem());
-    Application->Initialize();
+    StartApplication(CreateQtWindowSystem());
     TBitmap bmp;
     bmp.SetPixelFormat(pf24bit);
     bmp.SetSize(kWidth, kHeight);

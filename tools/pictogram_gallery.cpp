@@ -124,8 +124,7 @@ int Run(const std::string& Path) {
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   try {
-    SetWindowSystem(CreateQtWindowSystem());
-    Application->Initialize();
+    StartApplication(CreateQtWindowSystem());
     return Run(argc > 1 ? argv[1] : DefaultPath());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());

@@ -27,8 +27,8 @@ shoot() {  # RATIO OUT
   # Enter starts the tour: the first circle lights up and its popup opens pinned.
   focus_window "$help"
   xdotool key Return
-  sleep 1.5
-  import -display "$DISPLAY" -window root "$out"
+  window_shown '^Base Address$' 5 >/dev/null && wait_until 5 "the screen to hold still" screen_still "$out" ||
+    { echo "no tour: $(cat "$work/settings.log")" >&2; return 1; }
   end_processes "$app_pid" "$xvfb_pid"
   app_pid='' xvfb_pid=''
   rm -f "$work/display"

@@ -62,9 +62,10 @@ run_headless() {
   fi
   QT_QPA_PLATFORM=xcb "$build/app/Settings" &
   app_pid=$!
-  if window_shown '^Setup$' 15 >/dev/null; then
-    sleep 1
-    import -window root "$build/Settings.png" && echo "No display: Settings runs on Xvfb $DISPLAY; screenshot in $build/Settings.png"
+  # The screenshot once the help window, which comes by itself, is drawn.
+  if window_shown '^Instructions for Settings utility$' 15 >/dev/null &&
+    wait_until 5 "the screen to hold still" screen_still "$build/Settings.png"; then
+    echo "No display: Settings runs on Xvfb $DISPLAY; screenshot in $build/Settings.png"
   fi
   echo "Ctrl+C ends it."
   local code=0

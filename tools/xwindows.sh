@@ -1,17 +1,12 @@
-# A private Xvfb, and waiting for windows by title on it, for the scripts
-# that drive Settings with xdotool. Sourced, not run.
-#
-# xdotool ends with an X error when a window it is reading goes away during
-# its search, which a starting program does often (Qt makes and drops
-# windows as it comes up). A lone `xdotool search --sync` can so end early
-# with nothing found; these ask again until their deadline.
+# Helpers for the scripts that drive Settings from outside: waits with a
+# deadline, windows found by title, the wait for a process's end, private
+# servers (Xvfb, Weston). Sourced, not run.
 
 # ---- Waiting with a deadline ------------------------------------------------
-# Whatever the program does in its own time is waited for up to a deadline,
-# looked at every 50 ms; never a fixed pause and then one look, which fails
-# on a loaded machine and wastes time on an idle one. A wait that runs out
-# says what it waited for, how long, what it saw last, and keeps a
-# screenshot of that moment named after it.
+# What the program does in its own time is looked at every 50 ms up to a
+# deadline, never once after a fixed pause (which fails on a loaded machine
+# and wastes time on an idle one). A wait that runs out says what it waited
+# for and saw last, and keeps a screenshot of that moment.
 
 # Where a wait that runs out keeps its screenshot:
 # DIR/NAME-waited-for-WHAT.png. Those of an earlier run of NAME are removed,
@@ -121,10 +116,25 @@ _wait_report() {
   echo "WAITED: $message; saw last: ${saw:-nothing}${shot:+; screenshot: $shot}" >&2
 }
 
+# One look: two screenshots in a row are alike, nothing being drawn; the
+# second is kept in the PNG file given.
+#   wait_until 5 "the screen to hold still" screen_still "$out"
+screen_still() {
+  local ae
+  take_screenshot "$1.before.png" && take_screenshot "$1" || { echo "no screenshot" >&2; return 1; }
+  ae=$(compare -metric AE "$1.before.png" "$1" null: 2>&1)
+  rm -f "$1.before.png"
+  [[ ${ae%%.*} == 0 ]] && return 0
+  echo "$ae pixels changed between two screenshots" >&2
+  return 1
+}
+
 # ---- Windows on X -------------------------------------------------------------
 
 # The ids of the visible windows whose titles match the pattern, one a
-# line; fails when xdotool could not run through its search ten times.
+# line; fails when xdotool could not run through its search ten times. A
+# search ends with an X error when a window goes away during it, as a
+# starting program's do, so it is asked again.
 visible_ids() {
   local out _
   for _ in 1 2 3 4 5 6 7 8 9 10; do
@@ -183,6 +193,16 @@ process_ended() {
   return 1
 }
 
+# wait_exit SECONDS WHAT PID
+# Waits, as wait_until does, for the process (a child of this shell) to end,
+# reaps it and sets exit_code to its code.
+#   wait_exit 5 "the program to end after File > Exit" "$app_pid" || fail "..."
+wait_exit() {
+  wait_until "$1" "$2" process_ended "$3" || return 1
+  wait "$3"
+  exit_code=$?
+}
+
 # The first visible window whose title matches the pattern, printed; fails
 # when none shows within the seconds given.
 #   wid=$(window_shown '^Setup$' 15)
@@ -217,6 +237,22 @@ open_from_menu_bar() {
   window_shown "^$4\$" 5
 }
 
+# Past the start as a user meets it: Enter in the help window, which comes
+# by itself, hides it and starts the tour; Escape in the tour's first popup
+# hides that. Fails the script through its own `fail`.
+#   past_help_and_tour
+past_help_and_tour() {
+  local help tour
+  help=$(window_shown '^Instructions for Settings utility$' 5) || fail "the help window did not come up"
+  focus_window "$help"
+  xdotool key Return
+  window_gone '^Instructions for Settings utility$' 5 || fail "Enter left the help window up"
+  tour=$(window_shown '^Base Address$' 5) || fail "the tour opened no 'Base Address' window"
+  focus_window "$tour"
+  xdotool key Escape
+  window_gone '^Base Address$' 5 || fail "Escape left the tour's 'Base Address' window up"
+}
+
 # Where a window is ("WxH at X,Y"), printed; fails unless it lies inside a
 # screen of the width and height given and clear of the main window's title
 # and menu bar, as the program places a window when no manager does.
@@ -228,19 +264,19 @@ placed_clear_of_menu() {
   ((X > 0 && Y > 30 && X + WIDTH <= $2 && Y + HEIGHT <= $3))
 }
 
+# ---- Servers ------------------------------------------------------------------
+
 # Starts Xvfb on a free display with the options given, sets xvfb_pid and
 # exports DISPLAY. The server's log is DIR/xvfb.log; fails, saying why on
 # standard error, when no server comes up.
 #   start_xvfb "$work" -screen 0 1280x1024x24 -br || fail "no X server"
-# -noreset: a server resets whenever its last client leaves, and a client
-# that connects meanwhile is refused. The scripts' short xdotool calls are
-# often the last client, and the program, started right after one, then
-# could not connect now and then when tests ran side by side.
+# -noreset: a server that resets when its last client leaves (a short
+# xdotool call, often) refuses a client that connects meanwhile.
 start_xvfb() {
   local dir=$1 _
   shift
-  # Its output to the log, both streams: a server that kept the test's own
-  # would keep the test runner waiting after the script ended.
+  # Both its streams to the log: a server holding the script's own would
+  # keep the test runner waiting after the script ended.
   Xvfb -displayfd 3 "$@" -noreset -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
   xvfb_pid=$!
   local watch_pids=$xvfb_pid wait_shot_prefix=''
@@ -248,6 +284,41 @@ start_xvfb() {
     { echo "Xvfb gave no display number: $(cat "$dir/xvfb.log")" >&2; return 1; }
   export DISPLAY=:$(head -n1 "$dir/display")
 }
+
+# start_weston BACKEND WIDTH HEIGHT
+# Starts Weston with its BACKEND (headless, x11: inside the X server of
+# DISPLAY), an output of WIDTH x HEIGHT and its debug streams on, on a socket
+# of its own in XDG_RUNTIME_DIR (a folder of mode 0700); sets weston_pid and
+# exports WAYLAND_DISPLAY. Its log is XDG_RUNTIME_DIR/weston-BACKEND.log;
+# fails, saying why on standard error, when it does not come up.
+#   start_weston headless 1280 1024 || fail "no Weston"
+start_weston() {
+  local backend=$1 socket=settings-$1-$$ log=$XDG_RUNTIME_DIR/weston-$1.log
+  weston --backend="$backend-backend.so" --use-pixman --socket="$socket" --width="$2" --height="$3" --debug \
+    --no-config --idle-time=0 >"$log" 2>&1 &
+  weston_pid=$!
+  local watch_pids=$weston_pid wait_shot_prefix=''
+  wait_until 5 "Weston's socket" test -S "$XDG_RUNTIME_DIR/$socket" ||
+    { echo "Weston ($backend) did not start: $(cat "$log")" >&2; return 1; }
+  export WAYLAND_DISPLAY=$socket
+}
+
+# ---- What the board must show -------------------------------------------------
+
+# board_looks TOOL DIR
+# Runs the circle-looks helper TOOL (see tests/realwindow/circle_looks.cpp)
+# into DIR, with a runtime folder of its own, and reads DIR/circles.txt into
+# the array circles, a circle a line ("Name Left Top Width Height"); fails
+# the script through its own `fail` when the helper does.
+#   board_looks "$looks_tool" "$work/looks"
+board_looks() {
+  mkdir -p "$2" && mkdir -p -m 700 "$2/runtime" || fail "cannot make $2"
+  XDG_RUNTIME_DIR=$2/runtime "$1" "$2" >"$2/looks.log" 2>&1 ||
+    fail "circle look helper failed: $(cat "$2/looks.log")"
+  mapfile -t circles <"$2/circles.txt"
+}
+
+# ---- The script's own ---------------------------------------------------------
 
 # Fails the script, through its own `fail`, unless every tool named is on
 # the PATH.
@@ -280,9 +351,8 @@ _end_work() {
 
 # Ends the script's own background processes given by pid (empty ones are
 # skipped): each is asked with SIGTERM (a stopped one is continued first) and
-# killed when it has not gone within 5 s, then reaped. A bare `wait` has no
-# limit: a process that hung in its shutdown held the script, failed
-# already, until the test runner's own limit.
+# killed when it has not gone within 5 s, then reaped: a process that hangs
+# in its shutdown must not hold the script, as a bare `wait` would.
 #   end_processes "$app_pid" "$wm_pid" "$xvfb_pid"
 end_processes() {
   local pid deadline

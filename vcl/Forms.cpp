@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "Registry.h"
 #include "StdCtrls.h"
 #include "Windows.h"
 
@@ -485,6 +486,12 @@ void TApplication::ShowException(const std::exception& E) {
   std::string text = E.what();
   if (!text.empty() && text.back() != '.') text += '.';
   MessageBox(text, FTitle, MB_OK | MB_ICONERROR);
+}
+
+void StartApplication(std::unique_ptr<TWindowSystem> System) {
+  SetWindowSystem(std::move(System));
+  Application->Initialize();
+  RegisterStandardClasses();
 }
 
 void DoneApplication() {

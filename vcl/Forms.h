@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -239,6 +240,10 @@ class TApplication : public TComponent {
 };
 
 extern TApplication* Application;
+// Chooses the window system, starts the application on it and makes the
+// layer's classes known to the stored-layout reader: the first thing a
+// program, a test suite or a tool does.
+void StartApplication(std::unique_ptr<TWindowSystem> System);
 // Destroys every form, then closes the window system; the last thing a program does.
 void DoneApplication();
 extern TScreen* Screen;

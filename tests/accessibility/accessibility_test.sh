@@ -53,16 +53,7 @@ app_pid=$!
 watch_pids="$bus_pid $app_pid"
 wid=$(window_shown '^Setup$' 15) || fail "no visible window named 'Setup' within 15 s; program output: $(cat "$work/settings.log")"
 
-# The help window comes up by itself and takes the keys: Enter hides it and
-# starts the tour, whose first window Escape hides, as a user would.
-help=$(window_shown '^Instructions for Settings utility$' 3) || fail "the help window did not come up"
-focus_window "$help"
-xdotool key Return
-window_gone '^Instructions for Settings utility$' 3 || fail "Enter left the help window up"
-tour=$(window_shown '^Base Address$' 3) || fail "the tour opened no 'Base Address' window"
-focus_window "$tour"
-xdotool key Escape
-window_gone '^Base Address$' 3 || fail "Escape left the tour's 'Base Address' window up"
+past_help_and_tour
 
 timeout 60 "$python" "$reader" "$wid" "$outdir" || fail "the client's checks failed; program output: $(cat "$work/settings.log")"
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended during the test: $(cat "$work/settings.log")"

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "Forms.h"
-#include "Registry.h"
 #include "TestWindowSystem.h"
 
 namespace {
@@ -15,9 +14,7 @@ class TSystemReset : public ::testing::EmptyTestEventListener {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  SetWindowSystem(std::make_unique<TTestWindowSystem>());
-  Application->Initialize();
-  RegisterStandardClasses();
+  StartApplication(std::make_unique<TTestWindowSystem>());
   ::testing::UnitTest::GetInstance()->listeners().Append(new TSystemReset);
   const int result = RUN_ALL_TESTS();
   DoneApplication();

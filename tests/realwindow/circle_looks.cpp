@@ -16,8 +16,7 @@
 
 #include "Forms.h"
 #include "PngWriter.h"
-#include "Registry.h"
-#include "qt/QtWindowSystem.h"
+#include "Start.h"
 #include "template.h"
 
 namespace {
@@ -81,12 +80,7 @@ int main(int argc, char** argv) {
   }
   const std::string dir = argv[1];
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  SetWindowSystem(CreateQtWindowSystem());
-  Application->Initialize();
-  RegisterStandardClasses();
-  RegisterSetupCtrls();
-  TMainForm::Register();
-  RegisterSettingsResources();
+  StartSettingsOnQt();
   int code = 0;
   try {
     auto* form = new TMainForm(Application);

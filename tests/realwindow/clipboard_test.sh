@@ -29,14 +29,7 @@ mkdir -m 700 "$work/runtime"
 XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb "$settings" >"$work/settings.log" 2>&1 &
 app_pid=$!
 wid=$(window_shown '^Setup$' 15) || fail "no window 'Setup' within 15 s; output: $(cat "$work/settings.log")"
-# The help window comes by itself; Enter starts the tour, Escape ends it.
-help=$(window_shown '^Instructions for Settings utility$' 5) || fail "no help window"
-focus_window "$help"
-xdotool key Return
-tour=$(window_shown '^Base Address$' 3) || fail "the tour opened no 'Base Address'"
-focus_window "$tour"
-xdotool key Escape
-window_gone '^Base Address$' 3 || fail "Escape left the tour's 'Base Address' up"
+past_help_and_tour
 
 # An X client that owns SELECTION (clipboard or primary) with TEXT and
 # stays until another takes it: its pid in owner[SELECTION], once another
@@ -116,15 +109,10 @@ open_box() {
 # does when it loses the clipboard. So no text an owner held before, the
 # program included, is taken for the box's.
 box_text() {
-  local deadline
   [[ -n ${owner[clipboard]} ]] || own clipboard 'not the box'
   xdotool key ctrl+a ctrl+c
-  deadline=$(($(now_ms) + 3000))
-  while process_running "${owner[clipboard]}"; do
-    (($(now_ms) < deadline)) || { got="(Ctrl+C took no clipboard)"; return 1; }
-    sleep 0.05
-  done
-  wait "${owner[clipboard]}" 2>/dev/null
+  wait_exit 3 "the clipboard's owner to end, the program taking it" "${owner[clipboard]}" ||
+    { got="(Ctrl+C took no clipboard)"; return 1; }
   owner[clipboard]=''
   got=$("$clipboard_tool" 2>/dev/null)
 }

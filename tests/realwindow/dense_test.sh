@@ -18,10 +18,7 @@ xvfb_pid='' app_pid=''
 make_work app_pid xvfb_pid
 
 # The circles' places on the board, in logical pixels.
-mkdir -m 700 "$work/looks" "$work/looks-runtime"
-XDG_RUNTIME_DIR=$work/looks-runtime "$looks_tool" "$work/looks" >"$work/looks.log" 2>&1 ||
-  fail "circle look helper failed: $(cat "$work/looks.log")"
-mapfile -t circles <"$work/looks/circles.txt"
+board_looks "$looks_tool" "$work/looks"
 mask=''
 for c in "${circles[@]}"; do
   read -r _ l t w h <<<"$c"
@@ -45,14 +42,7 @@ wait_window() {  # TITLE WANT
 wait_window Setup 1 || fail "no window 'Setup'; output: $(cat "$work/settings.log")"
 eval "$(xdotool getwindowgeometry --shell "$(shown Setup)")"
 [[ $WIDTH == "$screen_w" && $HEIGHT == "$screen_h" ]] || fail "the window is ${WIDTH}x${HEIGHT}, not the whole screen"
-# The help window opens by itself; Enter starts the tour, Escape ends it.
-wait_window 'Instructions for Settings utility' 1 || fail "no help window"
-focus_window "$(shown 'Instructions for Settings utility')"
-xdotool key Return
-wait_window 'Base Address' 1 || fail "the tour opened no 'Base Address' window"
-focus_window "$(shown 'Base Address')"
-xdotool key Escape
-wait_window 'Base Address' 0 || fail "Escape left 'Base Address' up"
+past_help_and_tour
 
 shot=$outdir/dense.png
 pic_x=$(((screen_w - pic_w) / 2))

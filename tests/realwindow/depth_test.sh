@@ -122,12 +122,15 @@ pids+=("$xev_pid")
 on 16 window_shown '^Event Tester$' 5 >/dev/null || fail "xev showed no window"
 end_processes "$xev_pid"
 on 16 window_gone '^Event Tester$' 5 || fail "xev's window stays"
-deadline=$(($(date +%s%N) + 5000000000))
-until shown=$(on 16 import -window root -depth 8 ppm:- | convert - -format "%[hex:p{$corner}]" info:) &&
-  [[ $shown == "$painted" ]]; do
-  (($(date +%s%N) < deadline)) || fail "the uncovered background shows #$shown where the program paints #$painted"
-  sleep 0.05
-done
+# One look: the uncovered corner shows the colour painted there (sets shown).
+corner_painted() {
+  shown=$(on 16 import -window root -depth 8 ppm:- | convert - -format "%[hex:p{$corner}]" info:) &&
+    [[ $shown == "$painted" ]] && return 0
+  echo "the corner shows #$shown" >&2
+  return 1
+}
+wait_until 5 "the uncovered corner to show #$painted" corner_painted ||
+  fail "the uncovered background shows #$shown where the program paints #$painted"
 kill -CONT "${app[16]}"
 echo "the uncovered background at 16 bits is the painted colour, #$painted"
 for depth in 24 16; do
@@ -138,6 +141,12 @@ done
 
 # Settings > Load: a combo box, a memo and the buttons; then its list.
 visible_windows() { xdotool search --onlyvisible --name '' 2>/dev/null | wc -l; }
+# One look: the screen of the depth given shows more windows than before.
+more_windows() {
+  (($(on "$1" visible_windows) > before)) && return 0
+  echo "$(on "$1" visible_windows) windows shown, $before before" >&2
+  return 1
+}
 for depth in 24 16; do
   on $depth open_from_menu_bar "$(on $depth window_shown '^Setup$' 1)" s l Load >/dev/null ||
     fail "Settings > Load showed no 'Load' on the $depth-bit screen"
@@ -147,11 +156,8 @@ for depth in 24 16; do
   before=$(on $depth visible_windows)
   on $depth focus_window "$(on $depth window_shown '^Load$' 1)"
   on $depth xdotool key alt+Down
-  deadline=$(($(date +%s%N) + 5000000000))
-  until (($(on $depth visible_windows) > before)); do
-    (($(date +%s%N) < deadline)) || fail "Alt+Down opened no list on the $depth-bit screen"
-    sleep 0.05
-  done
+  wait_until 5 "a list to open on the $depth-bit screen" more_windows $depth ||
+    fail "Alt+Down opened no list on the $depth-bit screen"
 done
 same_picture load-list
 for depth in 24 16; do

@@ -55,11 +55,7 @@ check_window() {
   [[ $class == "WM_CLASS = \"$(basename "$settings")\", \"$wmclass\"" ]] ||
     fail "$2: $class; the class must be the desktop entry's StartupWMClass \"$wmclass\""
   # The icon may come after the window's mapping, once the program has painted.
-  local deadline=$(($(date +%s%N) + 5000000000))
-  until sizes=$(icon_picture "$1" 2>&1); do
-    (($(date +%s%N) < deadline)) || fail "$2: $sizes"
-    sleep 0.05
-  done
+  sizes=$(wait_until 5 "the 48 px icon of $2" icon_picture "$1") || fail "$2: no 48 px icon within 5 s"
   # Qt keeps a pixmap premultiplied: the edge pixels, partly transparent, may differ by a step.
   ae=$(compare -fuzz 2% -metric AE "$work/icon.pam" "$icon" null: 2>&1)
   [[ ${ae%%.*} == 0 ]] || fail "$2: the 48 px icon differs from $icon in $ae pixels"

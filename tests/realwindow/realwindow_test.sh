@@ -22,10 +22,7 @@ xvfb_pid='' app_pid=''
 make_work app_pid xvfb_pid
 
 # The circles' places on the board and the looks they must show there.
-mkdir -m 700 "$work/looks" "$work/looks-runtime"
-XDG_RUNTIME_DIR=$work/looks-runtime "$looks_tool" "$work/looks" >"$work/looks.log" 2>&1 ||
-  fail "circle look helper failed: $(cat "$work/looks.log")"
-mapfile -t circles <"$work/looks/circles.txt"
+board_looks "$looks_tool" "$work/looks"
 ((${#circles[@]} == 6)) || fail "expected 6 circles on the board, the helper found ${#circles[@]}"
 # The card picture is compared outside the circles; the circles on their own below.
 mask=''
@@ -436,10 +433,7 @@ focus_window "$wid"
 xdotool key alt+f
 wait_until 5 "the File menu to open" menu_open || fail "Alt+F opened no menu"
 xdotool key e
-wait_until 5 "the program to end after Alt+F, E" process_ended "$app_pid" ||
-  fail "program still running 5 s after Alt+F, E"
-wait "$app_pid"
-code=$?
+wait_exit 5 "the program to end after Alt+F, E" "$app_pid" || fail "program still running 5 s after Alt+F, E"
 app_pid=''
-((code == 0)) || fail "program exited with code $code after File > Exit; output: $(cat "$work/settings.log")"
+((exit_code == 0)) || fail "program exited with code $exit_code after File > Exit; output: $(cat "$work/settings.log")"
 echo "PASS: maximised window, help window and title line, the tour, Help menu windows, card centred, circles plain and bright as computed offscreen, popups opened, kept and closed by pointer, clicks, menu and keys, base address, interrupt and termination set in them as drawn offscreen, File > Exit ended the program with code 0"

@@ -27,26 +27,22 @@ failure_shots "$outdir" weston
 weston_pid='' app_pid='' xvfb_pid=''
 make_work app_pid weston_pid xvfb_pid
 chmod 700 "$work"
-# The screen as Weston composes it, for a wait that runs out.
+# The screen as Weston composes it, into the PNG file given: for the looks
+# below and for a wait that runs out.
 take_screenshot() {
+  local raw
   rm -f "$work"/wayland-screenshot-*.png
-  (cd "$work" && timeout 20 weston-screenshooter >/dev/null 2>&1) || return 1
-  mv "$(ls "$work"/wayland-screenshot-*.png | head -n1)" "$1"
+  (cd "$work" && timeout 20 weston-screenshooter >/dev/null 2>&1) || { echo "weston-screenshooter failed" >&2; return 1; }
+  raw=$(ls "$work"/wayland-screenshot-*.png 2>/dev/null | head -n1)
+  [[ -n $raw ]] || { echo "weston-screenshooter wrote no picture" >&2; return 1; }
+  mv "$raw" "$1"
 }
 
 export XDG_RUNTIME_DIR=$work
-socket=settings-test-$$
-weston --backend=headless-backend.so --use-pixman --socket="$socket" --width=1280 --height=1024 --debug \
-  --no-config --idle-time=0 >"$work/weston.log" 2>&1 &
-weston_pid=$!
-watch_pids=$weston_pid
-wait_until 5 "weston's socket" test -S "$work/$socket" || fail "weston did not start: $(cat "$work/weston.log")"
-export WAYLAND_DISPLAY=$socket
+start_weston headless 1280 1024 || fail "no Weston"
 unset DISPLAY
-# Under AddressSanitizer: Qt's Wayland platform starts Mesa's EGL, whose
-# driver keeps a few allocations for the process's life and is unloaded as
-# the program ends; only the slow unwinder then still finds the frames of
-# libEGL_mesa that the leak suppressions name (tests/lsan.supp).
+# Under AddressSanitizer, the slow unwinder: only it finds the frames of
+# Mesa's EGL driver, unloaded at the end, that tests/lsan.supp names.
 [[ -n ${ASAN_OPTIONS+set} ]] && export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0
 
 log=$work/settings.log
@@ -55,9 +51,7 @@ app_pid=$!
 watch_pids="$app_pid $weston_pid"
 
 # What the board first shows: the picture with every circle in its plain look.
-mkdir -p "$work/looks"
-QT_QPA_PLATFORM=offscreen "$looks_tool" "$work/looks" >"$work/looks.log" 2>&1 ||
-  fail "circle look helper failed: $(cat "$work/looks.log")"
+board_looks "$looks_tool" "$work/looks"
 convert "$work/looks/board.png" -depth 8 "$work/board.ppm"
 # The options set on the way change the switches and jumpers on the left
 # of the card; the picture is looked for from column $card_cut on.
@@ -101,13 +95,9 @@ window_box() {
 # The screen is flattened onto magenta, so a see-through pixel cannot match
 # the picture, which has none of that colour.
 card_shown() {
-  local raw result
-  rm -f "$work"/wayland-screenshot-*.png
-  (cd "$work" && weston-screenshooter >/dev/null 2>&1) || { echo "weston-screenshooter failed" >&2; return 1; }
-  raw=$(ls "$work"/wayland-screenshot-*.png 2>/dev/null | head -n1)
-  [[ -n $raw ]] || { echo "weston-screenshooter wrote no picture" >&2; return 1; }
-  cp "$raw" "$shot"
-  convert "$raw" -background magenta -flatten -depth 8 "$work/screen.ppm" || return 1
+  local result
+  take_screenshot "$shot" || return 1
+  convert "$shot" -background magenta -flatten -depth 8 "$work/screen.ppm" || return 1
   result=$("$finder" "$work/screen.ppm" "$work/board-right.ppm") || { echo "$result" >&2; return 1; }
   read -r pic_x pic_y <<<"$result"
   pic_x=$((pic_x - card_cut))
@@ -131,24 +121,13 @@ app_pid='' weston_pid=''
 # outside it: see sync_pointer.
 screen_w=1280 screen_h=1024
 start_xvfb "$work" -screen 0 $((screen_w + 16))x$((screen_h + 16))x24 || fail "no X server"
-socket=settings-test-x11-$$
-weston --backend=x11-backend.so --use-pixman --socket="$socket" --width=$screen_w --height=$screen_h --debug \
-  --no-config --idle-time=0 >"$work/weston-x11.log" 2>&1 &
-weston_pid=$!
-watch_pids=$weston_pid
-wait_until 5 "weston's socket (X11)" test -S "$work/$socket" ||
-  fail "weston (X11) did not start: $(cat "$work/weston-x11.log")"
-export WAYLAND_DISPLAY=$socket
+start_weston x11 $screen_w $screen_h || fail "no Weston inside the X server"
 # Weston's output window lies at the X screen's 0,0: X coordinates are Weston's.
 # Without a window manager the keys go to the X window under the pointer.
 park() { xdotool mousemove $((screen_w - 2)) $((screen_h - 2)); }
-# Weston's X11 backend moves its own pointer by the difference between two
-# X motion events, and takes the X position as its own only when the X
-# pointer enters its window. Its window appears under the pointer, and
-# whether that first entry reaches it depends on timing: without it, Weston's
-# pointer is off from the X pointer by wherever that stood. Leaving the window
-# and coming back puts both at the same place. The pause between only paces
-# the moves: the X server sends Weston the leave and the entry in order.
+# Weston's X11 backend takes the X pointer's place only when the pointer
+# enters its window, and follows its moves after that: out of the window and
+# back puts both at one place. The pause only paces the moves.
 sync_pointer() {
   xdotool mousemove $((screen_w + 8)) $((screen_h + 8))
   sleep 0.2
@@ -229,11 +208,8 @@ echo "PASS: Enter in the help window started the tour; Escape closed its popup"
 # Keyboard: Alt+S opens the Settings menu, Down and Enter its second entry.
 wait_focus_on Setup
 alt_key s
-# A moment between the keys, as a person leaves: a menu that closes within
-# a few milliseconds of a repaint (the Down key's) can make Qt 6.4's Wayland
-# client abort in libwayland ("wl_proxy_unref: Assertion `proxy->refcount > 0'"),
-# a race of the repaint's frame callback with the menu's end inside Qt (seen
-# once in about 60 sanitizer runs).
+# A moment between the keys, as a person leaves: Qt 6.4's Wayland client can
+# abort when a menu closes within milliseconds of a repaint (the Down key's).
 xdotool key Down
 sleep 0.3
 xdotool key Return
@@ -248,7 +224,6 @@ find_card
 echo "PASS: card picture opaque at $pic_x,$pic_y of the Weston screen (screenshot: $shot)"
 
 # The interrupt circle's centre on the screen.
-mapfile -t circles <"$work/looks/circles.txt"
 centre=''
 for c in "${circles[@]}"; do
   read -r name l t w h <<<"$c"
@@ -296,9 +271,8 @@ echo "PASS: the pointer opened 'IRQ Level', a click pinned it, Escape closed it"
 
 # Pins 'IRQ Level' by a click on its circle and waits until it has the
 # keyboard; win_l, win_t, win_r and win_b then tell where Weston shows it.
-# Weston follows the X pointer by its moves, and goes astray after jumps; Qt
-# drops a move to where it last saw the pointer (the circle, clicked before):
-# the pointer comes by the bare board.
+# The pointer comes by the bare board: Qt drops a move to where it saw the
+# pointer last (the circle, clicked before).
 pin_irq_level() {
   sync_pointer
   xdotool mousemove "$board_x" "$board_y"
@@ -309,11 +283,6 @@ pin_irq_level() {
   window_box 'IRQ Level' || fail "Weston does not show where the 'IRQ Level' window is"
 }
 
-# The close box: 'IRQ Level', pinned by a click on its
-# circle and closed from its caption, stays closed when a Help menu entry
-# then opens another window, which gets the keyboard. Each entry's window
-# closes with Escape (the help window's Escape starts the tour, whose popup
-# Escape closes too).
 # The option windows draw their own thin caption: the title and, at the
 # right, a close box (18 pixels high, 4 inside the window's edges), and
 # nothing between them: no minimise, no maximise. They stay resizable from
@@ -321,18 +290,16 @@ pin_irq_level() {
 own_caption() {
   local row strip colours before_w before_h
   pin_irq_level
-  # The caption's middle row from the window's middle to the close box.
-  row=$((win_t + 13)) strip=$(((win_r - win_l) / 2 - 30))
-  for _ in $(seq 20); do
-    rm -f "$work"/wayland-screenshot-*.png
-    (cd "$work" && weston-screenshooter >/dev/null 2>&1) || continue
-    shot=$outdir/weston-caption.png
-    cp "$(ls "$work"/wayland-screenshot-*.png | head -n1)" "$shot"
+  # One look: the caption's middle row, from the window's middle to the
+  # close box, is of one colour (sets colours).
+  row=$((win_t + 13)) strip=$(((win_r - win_l) / 2 - 30)) shot=$outdir/weston-caption.png colours=0
+  caption_plain() {
+    take_screenshot "$shot" || return 1
     colours=$(convert "$shot" -crop "${strip}x1+$(((win_l + win_r) / 2))+$row" +repage -unique-colors -format '%w' info:)
-    ((colours == 1)) && break
-    sleep 0.1
-  done
-  ((colours == 1)) || fail "the caption of 'IRQ Level' shows $colours colours between its middle and its close box (screenshot: $shot)"
+    ((colours == 1)) || { echo "$colours colours" >&2; return 1; }
+  }
+  wait_until 4 "the caption of 'IRQ Level' plain up to its close box" caption_plain ||
+    fail "the caption of 'IRQ Level' shows $colours colours between its middle and its close box (screenshot: $shot)"
   before_w=$((win_r - win_l)) before_h=$((win_b - win_t))
   # A hand's drag: the press, a moment for the compositor to take the
   # resize over (the pauses only pace the input; the wait below decides),
@@ -357,6 +324,9 @@ own_caption() {
 own_caption
 echo "PASS: 'IRQ Level' has a caption with a close box only and grows from its bottom right corner"
 
+# 'IRQ Level', pinned and closed with its close box, stays closed when a Help
+# menu entry then opens another window, which gets the keyboard. Escape closes
+# each entry's window (the help window's starts the tour, closed by Escape too).
 close_box_then_help_menu() {
   local entry key title
   for entry in 't:Technical Support' 'o:Instructions for Settings utility'; do
@@ -388,10 +358,7 @@ echo "PASS: 'IRQ Level' closed with its close box stayed closed when Help > Tech
 wait_focus_on Setup
 alt_key f
 xdotool key Return
-wait_until 5 "the program to end after File > Exit" process_ended "$app_pid" ||
-  fail "File > Exit did not end the program"
-wait "$app_pid"
-code=$?
+wait_exit 5 "the program to end after File > Exit" "$app_pid" || fail "File > Exit did not end the program"
 app_pid=''
-((code == 0)) || fail "File > Exit ended the program with code $code; output: $(tail -n 40 "$log")"
+((exit_code == 0)) || fail "File > Exit ended the program with code $exit_code; output: $(tail -n 40 "$log")"
 echo "PASS: File > Exit ended the program with code 0"

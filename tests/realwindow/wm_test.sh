@@ -69,9 +69,7 @@ wmctrl -i -c "$help"
 window_gone '^Instructions for Settings utility$' 5 || fail "the help window stayed after its close box"
 
 # What the board first shows: the picture with every circle in its plain look.
-mkdir -p "$work/looks"
-QT_QPA_PLATFORM=offscreen "$looks_tool" "$work/looks" >"$work/looks.log" 2>&1 ||
-  fail "circle look helper failed: $(cat "$work/looks.log")"
+board_looks "$looks_tool" "$work/looks"
 convert "$work/looks/board.png" -depth 8 "$work/board.ppm"
 shot=$outdir/wm-$wm.png
 # Where the card is on the screen now ("X Y"); fails when it is not there.
@@ -248,18 +246,20 @@ popup_frame() {
   read -r l _ t _ < <(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,/ /g')
   echo "$((x - ${l:-0})),$((y - ${t:-0}))"
 }
-# Shows the popup titled $1 from the menu bar and waits until its frame is at
-# $2 ("X,Y"), printing where it is; fails when it is not there within 3 s.
+# One look: the frame of window $1 is at $2 ("X,Y"); sets at to where it is.
+frame_at() {
+  at=$(popup_frame "$1")
+  [[ $at == "$2" ]] && return 0
+  echo "its frame is at $at" >&2
+  return 1
+}
+# Shows the popup titled $1 from the menu bar (Settings menu key $3) and
+# waits up to 3 s until its frame is at $2; at tells where it is.
 reshown_at() {
-  local id at deadline
-  id=$(open_from_menu_bar "$wid" s "$3" "$1") || { echo "not shown"; return 1; }
-  deadline=$(($(date +%s%N) + 3000000000))
-  while :; do
-    at=$(popup_frame "$id")
-    [[ $at == "$2" ]] && { echo "$at"; return 0; }
-    (($(date +%s%N) > deadline)) && { echo "$at"; return 1; }
-    sleep 0.05
-  done
+  local id
+  at='nowhere (not shown)'
+  id=$(open_from_menu_bar "$wid" s "$3" "$1") || return 1
+  wait_until 3 "'$1' shown again at $2" frame_at "$id" "$2"
 }
 close_popup() {
   focus_window "$1"
@@ -271,7 +271,7 @@ for entry in 'l:Load' 'i:IRQ Level'; do
   popup=$(window_shown "^$title\$" 1) || popup=$(open_from_menu_bar "$wid" s "$key" "$title") || fail "no '$title'"
   first=$(popup_frame "$popup")
   close_popup "$popup" "$title"
-  at=$(reshown_at "$title" "$first" "$key") || fail "'$title' shown again at $at, not at $first where it was"
+  reshown_at "$title" "$first" "$key" || fail "'$title' shown again at $at, not at $first where it was"
   # Moved elsewhere (as a drag by the manager does), it comes back there.
   popup=$(window_shown "^$title\$" 1)
   read -r fx fy <<<"${first/,/ }"
@@ -280,7 +280,7 @@ for entry in 'l:Load' 'i:IRQ Level'; do
   wait_until 3 "'$title' moved from $first" moved_away || fail "'$title' did not move from $first"
   moved=$(popup_frame "$popup")
   close_popup "$popup" "$title"
-  at=$(reshown_at "$title" "$moved" "$key") || fail "'$title' moved to $moved was shown again at $at"
+  reshown_at "$title" "$moved" "$key" || fail "'$title' moved to $moved was shown again at $at"
   close_popup "$(window_shown "^$title\$" 1)" "$title"
 done
 
@@ -288,23 +288,18 @@ done
 # moment a restore settles): the user's size stays, as does the last of a
 # burst of sizes.
 client_size() { xwininfo -id "$wid" | awk -F: '/Width/ {w=$2+0} /Height/ {h=$2+0} END {print w "x" h}'; }
-# Waits up to 15 s (a burst of a thousand sizes takes a loaded manager a
-# while) until the main window's client is $1 and stays so for 1.6 s (past
-# the time a restore settles); prints the size seen last.
-keeps_size() {
-  local deadline size since=''
-  deadline=$(($(date +%s%N) + 15000000000))
-  while (($(date +%s%N) < deadline)); do
-    size=$(client_size)
-    if [[ $size == "$1" ]]; then
-      since=${since:-$(date +%s%N)}
-      (($(date +%s%N) - since > 1600000000)) && { echo "$size"; return 0; }
-    else
-      since=''
-    fi
-    sleep 0.05
-  done
-  echo "$size"
+# One look: the main window's client is $1, and has been at every look for
+# 1.6 s (past the time a restore settles); sets size. Set since='' first.
+size_kept() {
+  size=$(client_size)
+  if [[ $size != "$1" ]]; then
+    since=''
+    echo "the client is $size" >&2
+    return 1
+  fi
+  since=${since:-$(date +%s%N)}
+  (($(date +%s%N) - since > 1600000000)) && return 0
+  echo "the client is $size, for $((($(date +%s%N) - since) / 1000000)) ms" >&2
   return 1
 }
 for burst in 1 1000; do
@@ -326,7 +321,10 @@ for burst in 1 1000; do
   for ((i = 0; i < burst; i++)); do echo "windowsize $wid $((400 + i % 100)) 900"; done >"$work/sizes"
   echo "windowsize $wid 459 909" >>"$work/sizes"
   xdotool - <"$work/sizes"
-  size=$(keeps_size 459x909) || fail "resized to 459x909 after $burst size(s) right after a restore, the window came to $size"
+  # A burst of a thousand sizes takes a loaded manager a while.
+  since=''
+  wait_until 15 "the client to keep 459x909" size_kept 459x909 ||
+    fail "resized to 459x909 after $burst size(s) right after a restore, the window came to $size"
 done
 echo "popups shown again where they were; the user's size after a restore stays"
 
