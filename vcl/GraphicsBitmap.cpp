@@ -9,6 +9,7 @@
 #include "GraphicsPrivate.h"
 #include "PixelMemory.h"
 
+using graphics_detail::DeviceCoord;
 using graphics_detail::FillRun;
 
 // ---------------------------------------------------------------- TGraphic
@@ -68,7 +69,7 @@ void TBitmap::SetHeight(int Value) { SetSize(FWidth, Value); }
 void TBitmap::SetSize(int W, int H) {
   W = std::max(0, W);
   H = std::max(0, H);
-  const int64_t dw = static_cast<int64_t>(W) * FScale, dh = static_cast<int64_t>(H) * FScale;
+  const int64_t dw = DeviceX(W), dh = DeviceY(H);
   if (W == FLogicalWidth && H == FLogicalHeight && dw == FWidth && dh == FHeight) return;
   if (dw > kMaxBitmapPixels || dh > kMaxBitmapPixels || dw * dh > kMaxBitmapPixels)
     throw EOutOfResources("Out of system resources");
@@ -87,13 +88,25 @@ void TBitmap::SetSize(int W, int H) {
   Changed();
 }
 
-void TBitmap::SetScale(int Value) {
-  Value = std::clamp(Value, 1, 8);
-  if (Value == FScale) return;
+int TBitmap::DeviceX(int64_t X) const {
+  if (FPixelsPerInch == 96) return DeviceCoord(X, 96);
+  return DeviceCoord(X + FGridOffset.X, FPixelsPerInch) - DeviceCoord(FGridOffset.X, FPixelsPerInch);
+}
+
+int TBitmap::DeviceY(int64_t Y) const {
+  if (FPixelsPerInch == 96) return DeviceCoord(Y, 96);
+  return DeviceCoord(Y + FGridOffset.Y, FPixelsPerInch) - DeviceCoord(FGridOffset.Y, FPixelsPerInch);
+}
+
+void TBitmap::SetScale(int Value) { SetPixelsPerInch(96 * std::clamp(Value, 1, 8)); }
+
+void TBitmap::SetPixelsPerInch(int Value) {
+  Value = std::clamp(Value, 96, 768);
+  if (Value == FPixelsPerInch) return;
   const int w = FLogicalWidth, h = FLogicalHeight;
   // Old pixels mean nothing at the new density.
   Assign(nullptr);
-  FScale = Value;
+  FPixelsPerInch = Value;
   SetSize(w, h);
 }
 
@@ -107,7 +120,8 @@ void TBitmap::AttachPixels(uint32_t* Data, int W, int H, int Scale) {
   FData = Data;
   FWidth = W;
   FHeight = H;
-  FScale = Scale;
+  FPixelsPerInch = 96 * Scale;
+  FGridOffset = TPoint{};
   // A ragged edge of device pixels beyond the last whole logical pixel stays unused.
   FLogicalWidth = W / Scale;
   FLogicalHeight = H / Scale;
@@ -203,7 +217,7 @@ void TBitmap::LoadFromBytes(const uint8_t* Data, size_t Size) {
   FData = FPixels.data();
   FWidth = FLogicalWidth = width;
   FHeight = FLogicalHeight = rows;
-  FScale = 1;  // a picture file is 96-dpi
+  FPixelsPerInch = 96;  // a picture file is 96-dpi
   FPixelFormat = bitCount == 24 ? pf24bit : pf32bit;
   Changed();
 }
@@ -259,7 +273,8 @@ void TBitmap::Assign(const TPersistent* Source) {
     FHeight = b->FHeight;
     FLogicalWidth = b->FLogicalWidth;
     FLogicalHeight = b->FLogicalHeight;
-    FScale = b->FScale;
+    FPixelsPerInch = b->FPixelsPerInch;
+    FGridOffset = b->FGridOffset;
     FPixelFormat = b->FPixelFormat;
     if (Transparent() != b->Transparent()) TGraphic::SetTransparent(b->Transparent());
     Changed();
@@ -332,6 +347,7 @@ void TPicture::Changed() {
 void TPicture::GraphicChanged(TObject*) { Changed(); }
 
 void TPicture::Adopt(std::unique_ptr<TGraphic> G) {
+  FVariants.clear();
   FGraphic = std::move(G);
   if (FGraphic) FGraphic->OnChange = TNotifyEvent(this, &TPicture::GraphicChanged);
   Changed();
@@ -376,6 +392,8 @@ void TPicture::Assign(const TPersistent* Source) {
   }
   if (auto* p = dynamic_cast<const TPicture*>(Source)) {
     SetGraphic(p->Graphic());
+    if (FGraphic)
+      for (const TVariant& v : p->FVariants) AddDenseVariant(v.PixelsPerInch, v.Data, v.Size);
     return;
   }
   if (auto* g = dynamic_cast<const TGraphic*>(Source)) {
@@ -383,4 +401,47 @@ void TPicture::Assign(const TPersistent* Source) {
     return;
   }
   TPersistent::Assign(Source);
+}
+
+void TPicture::AddDenseVariant(int PixelsPerInch, const uint8_t* Data, size_t Size) {
+  for (TVariant& v : FVariants)
+    if (v.PixelsPerInch == PixelsPerInch) {
+      v = TVariant{PixelsPerInch, Data, Size, nullptr};
+      return;
+    }
+  FVariants.push_back(TVariant{PixelsPerInch, Data, Size, nullptr});
+}
+
+std::vector<int> TPicture::DenseVariants() const {
+  std::vector<int> out;
+  for (const TVariant& v : FVariants) out.push_back(v.PixelsPerInch);
+  return out;
+}
+
+const TBitmap* TPicture::DenseVariant(int PixelsPerInch) {
+  for (TVariant& v : FVariants) {
+    if (v.PixelsPerInch != PixelsPerInch) continue;
+    if (!v.Tried) {
+      v.Tried = true;
+      // Read at 96 dpi, then laid onto a bitmap of the graphic's logical size
+      // at the variant's density; a file of another size is no variant of it.
+      TBitmap file;
+      try {
+        file.LoadFromBytes(v.Data, v.Size);
+      } catch (const EInvalidGraphic&) {
+        return nullptr;
+      }
+      auto dense = std::make_unique<TBitmap>();
+      dense->SetPixelsPerInch(PixelsPerInch);
+      dense->SetSize(Width(), Height());
+      if (dense->Empty() || dense->PixelsPerInch() != PixelsPerInch || dense->DeviceWidth() != file.Width() ||
+          dense->DeviceHeight() != file.Height())
+        return nullptr;
+      for (int y = 0; y < file.Height(); ++y)
+        std::memcpy(dense->ScanLine(y), file.ScanLine(y), sizeof(uint32_t) * static_cast<size_t>(file.Width()));
+      v.Read = std::move(dense);
+    }
+    return v.Read.get();
+  }
+  return nullptr;
 }

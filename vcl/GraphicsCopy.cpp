@@ -1,4 +1,6 @@
 // Block copies between bitmaps: plain, keyed and nearest-neighbour stretched.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "Graphics.h"
@@ -15,10 +17,9 @@ void TCanvas::BlitFrom(const TRect& Dest, const TBitmap& Src, const TRect& Logic
       Scale() == 1 ? TRect{Dest.Left + FOrigin.X, Dest.Top + FOrigin.Y, Dest.Right + FOrigin.X, Dest.Bottom + FOrigin.Y}
                    : ToDevice(Dest.Left, Dest.Top, Dest.Right, Dest.Bottom);
   // The source block in the source's device pixels; equal densities copy 1:1.
-  const int ss = Src.FScale;
-  const TRect SrcRect = ss == 1 ? LogicalSrc
-                                : TRect{DeviceCoord(LogicalSrc.Left, ss), DeviceCoord(LogicalSrc.Top, ss),
-                                        DeviceCoord(LogicalSrc.Right, ss), DeviceCoord(LogicalSrc.Bottom, ss)};
+  const TRect SrcRect = Src.FPixelsPerInch == 96 ? LogicalSrc
+                                                 : TRect{Src.DeviceX(LogicalSrc.Left), Src.DeviceY(LogicalSrc.Top),
+                                                         Src.DeviceX(LogicalSrc.Right), Src.DeviceY(LogicalSrc.Bottom)};
   if (clip.IsEmpty() || d.IsEmpty() || SrcRect.IsEmpty()) return;
   const TRect srcBounds = IntersectRect(SrcRect, TRect{0, 0, Src.FWidth, Src.FHeight});
   if (srcBounds.IsEmpty()) return;
@@ -58,15 +59,24 @@ void TCanvas::BlitFrom(const TRect& Dest, const TBitmap& Src, const TRect& Logic
     return;
   }
 
-  // Nearest neighbour, sampling each target pixel's centre.
+  // Nearest neighbour, sampling each target pixel's centre. A block of the
+  // same logical size at the same density lies on another rounding of the
+  // device grid: it goes 1:1 from its top-left, its last row and column
+  // standing in for the device pixel it may lack, so that nothing is resampled.
   const TRect r = IntersectRect(d, clip);
   if (r.IsEmpty()) return;
+  const bool regrid = Src.FPixelsPerInch == FTarget->FPixelsPerInch && Dest.Width() == LogicalSrc.Width() &&
+                      Dest.Height() == LogicalSrc.Height();
   const int64_t dw = d.Width(), dh = d.Height(), sw = SrcRect.Width(), sh = SrcRect.Height();
+  auto sample = [regrid](int64_t From, int64_t At, int64_t To, int64_t SrcFrom, int64_t SrcLength) {
+    if (regrid) return SrcFrom + std::min(At - From, SrcLength - 1);
+    return SrcFrom + ((2 * (At - From) + 1) * SrcLength) / (2 * (To - From));
+  };
   FScratchX.resize(r.Width());
   for (int x = r.Left; x < r.Right; ++x)
-    FScratchX[x - r.Left] = static_cast<int>(SrcRect.Left + ((2 * (x - d.Left) + 1) * sw) / (2 * dw));
+    FScratchX[x - r.Left] = static_cast<int>(sample(d.Left, x, d.Left + dw, SrcRect.Left, sw));
   for (int y = r.Top; y < r.Bottom; ++y) {
-    const int64_t sy = SrcRect.Top + ((2 * (y - d.Top) + 1) * sh) / (2 * dh);
+    const int64_t sy = sample(d.Top, y, d.Top + dh, SrcRect.Top, sh);
     if (sy < srcBounds.Top || sy >= srcBounds.Bottom) continue;
     const uint32_t* s = base + static_cast<size_t>(sy - view.Top) * stride;
     uint32_t* t = &FTarget->FData[static_cast<size_t>(y) * w];

@@ -23,13 +23,17 @@ inline void FillRun(uint32_t* From, uint32_t* To, uint32_t Pixel) {
   if (To > From) wmemset(reinterpret_cast<wchar_t*>(From), static_cast<wchar_t>(Pixel), static_cast<size_t>(To - From));
 }
 
-// A logical coordinate in device pixels, kept inside int: whatever lies that
-// far out is off every bitmap anyway.
-inline int DeviceCoord(int64_t Logical, int Scale) {
-  const int64_t d = Logical * Scale;
+// A logical coordinate in device pixels at PixelsPerInch, rounded half away
+// from zero as GDI's MulDiv does, so that the mapping is symmetric about 0 (a
+// picture turned on its device pixels keeps its edges on whole pixels). Kept
+// inside int: whatever lies that far out is off every bitmap anyway.
+inline int DeviceCoord(int64_t Logical, int PixelsPerInch) {
   constexpr int64_t kFar = int64_t{1} << 30;
-  if (Scale == 1) return static_cast<int>(Logical);
-  return static_cast<int>(std::clamp(d, -kFar, kFar));
+  Logical = std::clamp(Logical, -kFar, kFar);
+  if (PixelsPerInch == 96) return static_cast<int>(Logical);
+  const int64_t n = Logical * PixelsPerInch;
+  const int64_t q = ((n < 0 ? -n : n) + 48) / 96;
+  return static_cast<int>(std::clamp(n < 0 ? -q : q, -kFar, kFar));
 }
 
 }  // namespace graphics_detail

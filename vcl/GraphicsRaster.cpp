@@ -23,9 +23,8 @@ void TCanvas::SetClipRect(const TRect& R) {
 }
 
 TRect TCanvas::ToDevice(int64_t L, int64_t T, int64_t R, int64_t B) const {
-  const int s = Scale();
-  return TRect{DeviceCoord(L + FOrigin.X, s), DeviceCoord(T + FOrigin.Y, s), DeviceCoord(R + FOrigin.X, s),
-               DeviceCoord(B + FOrigin.Y, s)};
+  return TRect{FTarget->DeviceX(L + FOrigin.X), FTarget->DeviceY(T + FOrigin.Y), FTarget->DeviceX(R + FOrigin.X),
+               FTarget->DeviceY(B + FOrigin.Y)};
 }
 
 TRect TCanvas::DeviceClip() const {
@@ -94,9 +93,9 @@ void TCanvas::BrushSpan(int Y, int X0, int X1, const TRect& Clip) {
   }
   // Hatches are drawn transparently: only the lines are painted. On a dense
   // bitmap they keep their logical spacing and grow as thick as a pen.
-  const int k = FTarget->FScale;
+  const int k = FTarget->FPixelsPerInch;
   for (int x = X0; x <= X1; ++x)
-    if (HatchHit(s, x / k, Y / k)) row[x] = px;
+    if (HatchHit(s, x * 96 / k, Y * 96 / k)) row[x] = px;
 }
 
 void TCanvas::BrushDeviceRect(const TRect& R, const TRect& Clip) {
@@ -146,19 +145,19 @@ void EllipseRow(int W, int H, int Y, int& L, int& R) {
 // The shape of a W x H box at device (L, T): a rectangle, an ellipse or a
 // rectangle with CornerW x CornerH elliptic corners. Only the rows near the
 // clip are computed.
-void TCanvas::DrawShape(int L, int T, int W, int H, int CornerW, int CornerH, bool IsEllipse) {
+void TCanvas::DrawShape(int L, int T, int W, int H, int CornerW, int CornerH, bool IsEllipse, int ShortW, int ShortH) {
   const TRect clip = DeviceClip();
   if (clip.IsEmpty()) return;
   const bool pen = FPen.Style() != psClear;
-  const int s = FTarget->FScale;
   if (!pen) {
     // Without an outline the fill stops one (logical) pixel short of the
     // right and bottom edges.
-    W -= s;
-    H -= s;
+    W -= ShortW;
+    H -= ShortH;
   }
   if (W <= 0 || H <= 0) return;
-  const int k = pen ? std::max(1, FPen.Width()) * s : 0;
+  // A pen is a whole number of device pixels wide, at least one.
+  const int k = pen ? std::max(1, DeviceCoord(std::max(1, FPen.Width()), FTarget->FPixelsPerInch)) : 0;
   const int64_t y0 = std::max<int64_t>(0, static_cast<int64_t>(clip.Top) - T - k);
   const int64_t y1 = std::min<int64_t>(H, static_cast<int64_t>(clip.Bottom) - T + k);
   if (y0 >= y1) return;
@@ -244,7 +243,8 @@ void TCanvas::Rectangle(int L, int T, int R, int B) {
     return;
   }
   const TRect d = ToDevice(L, T, R, B);
-  DrawShape(d.Left, d.Top, d.Width(), d.Height(), 0, 0, false);
+  DrawShape(d.Left, d.Top, d.Width(), d.Height(), 0, 0, false, d.Right - ToDevice(0, 0, R - 1, B - 1).Right,
+            d.Bottom - ToDevice(0, 0, R - 1, B - 1).Bottom);
 }
 
 void TCanvas::RoundRect(int L, int T, int R, int B, int CornerW, int CornerH) {
@@ -256,9 +256,11 @@ void TCanvas::RoundRect(int L, int T, int R, int B, int CornerW, int CornerH) {
     return;
   }
   // The corners are rasterised at the device size, not enlarged.
-  const int s = Scale();
+  const int ppi = PixelsPerInch();
   const TRect d = ToDevice(L, T, R, B);
-  DrawShape(d.Left, d.Top, d.Width(), d.Height(), DeviceCoord(CornerW, s), DeviceCoord(CornerH, s), false);
+  const TRect shorter = ToDevice(L, T, R - 1, B - 1);
+  DrawShape(d.Left, d.Top, d.Width(), d.Height(), DeviceCoord(CornerW, ppi), DeviceCoord(CornerH, ppi), false,
+            d.Right - shorter.Right, d.Bottom - shorter.Bottom);
 }
 
 void TCanvas::Ellipse(int L, int T, int R, int B) {
@@ -270,7 +272,8 @@ void TCanvas::Ellipse(int L, int T, int R, int B) {
     return;
   }
   const TRect d = ToDevice(L, T, R, B);
-  DrawShape(d.Left, d.Top, d.Width(), d.Height(), 0, 0, true);
+  DrawShape(d.Left, d.Top, d.Width(), d.Height(), 0, 0, true, d.Right - ToDevice(0, 0, R - 1, B - 1).Right,
+            d.Bottom - ToDevice(0, 0, R - 1, B - 1).Bottom);
 }
 
 void TCanvas::FillRect(const TRect& R) {
@@ -287,9 +290,10 @@ void TCanvas::FrameRect(const TRect& R) {
   if (!FTarget || R.IsEmpty() || FBrush.Style() == bsClear) return;
   const TRect clip = DeviceClip();
   const uint32_t px = ColorToPixel(FBrush.Color());
-  const int s = Scale();
+  // As thick as a one-pixel pen.
+  const int s = DeviceCoord(1, PixelsPerInch());
   TRect d{R.Left + FOrigin.X, R.Top + FOrigin.Y, R.Right + FOrigin.X, R.Bottom + FOrigin.Y};
-  if (s != 1) d = ToDevice(R.Left, R.Top, R.Right, R.Bottom);
+  if (s != 1 || PixelsPerInch() != 96) d = ToDevice(R.Left, R.Top, R.Right, R.Bottom);
   const int l = d.Left, t = d.Top, r = d.Right, b = d.Bottom;
   FillDeviceRect(TRect{l, t, r, t + s}, px, clip);
   FillDeviceRect(TRect{l, b - s, r, b}, px, clip);
@@ -322,16 +326,21 @@ void TCanvas::LineTo(int X, int Y) {
   const uint32_t gapPx = ColorToPixel(FBrush.Color());
   // On a dense bitmap the line runs through device pixels, with dashes and
   // pen as long and wide as their logical ones.
-  const int scale = FTarget->FScale;
-  int segment = 0, left = pattern ? pattern[0] * scale : 0;
+  const int ppi = FTarget->FPixelsPerInch;
+  const bool dense = ppi != 96;
+  // Device lengths of logical ones: dashes, the pen, a logical pixel.
+  auto device = [ppi](int Logical) { return DeviceCoord(Logical, ppi); };
+  const int scale = device(1);
+  int segment = 0, left = pattern ? device(pattern[0]) : 0;
 
   // A logical pixel is a block of device pixels; a line that runs towards
   // smaller coordinates starts and ends at the far side of its blocks.
-  const int ox = X < from.X ? scale - 1 : 0, oy = Y < from.Y ? scale - 1 : 0;
-  int64_t x0 = (static_cast<int64_t>(from.X) + FOrigin.X) * scale + ox,
-          y0 = (static_cast<int64_t>(from.Y) + FOrigin.Y) * scale + oy;
-  const int64_t x1 = (static_cast<int64_t>(X) + FOrigin.X) * scale + ox,
-                y1 = (static_cast<int64_t>(Y) + FOrigin.Y) * scale + oy;
+  const bool backX = X < from.X, backY = Y < from.Y;
+  const int ox = backX ? scale - 1 : 0, oy = backY ? scale - 1 : 0;
+  auto atX = [&](int64_t V) { return backX ? FTarget->DeviceX(V + 1) - 1 : FTarget->DeviceX(V); };
+  auto atY = [&](int64_t V) { return backY ? FTarget->DeviceY(V + 1) - 1 : FTarget->DeviceY(V); };
+  int64_t x0 = atX(static_cast<int64_t>(from.X) + FOrigin.X), y0 = atY(static_cast<int64_t>(from.Y) + FOrigin.Y);
+  const int64_t x1 = atX(static_cast<int64_t>(X) + FOrigin.X), y1 = atY(static_cast<int64_t>(Y) + FOrigin.Y);
   const int64_t dx = std::llabs(x1 - x0), dy = -std::llabs(y1 - y0);
   const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
   const int64_t steps = std::max(dx, -dy);
@@ -340,9 +349,9 @@ void TCanvas::LineTo(int X, int Y) {
   // stay where the logical line has them; the two ends overhang as the
   // logical pen square does.
   const bool xMajor = dx >= -dy;
-  const int back = scale * ((FPen.Width() - 1) / 2);
-  const int across = scale * FPen.Width();
-  const int ahead = across - back - scale;
+  const int back = device((FPen.Width() - 1) / 2);
+  const int across = std::max(1, device(FPen.Width()));
+  const int ahead = std::max(0, across - back - scale);
   auto plotDense = [&](int64_t Px, int64_t Py, int64_t Step, uint32_t Pixel) {
     int64_t a0 = xMajor ? Px : Py, a1 = a0 + 1;
     const int64_t c0 = (xMajor ? Py - oy : Px - ox) - back, c1 = c0 + across;
@@ -355,7 +364,7 @@ void TCanvas::LineTo(int X, int Y) {
     FillDeviceRect(r, Pixel, clip);
   };
   // A line far outside cannot touch the bitmap once both ends lie beyond one side.
-  const int margin = FPen.Width() * scale;
+  const int margin = across;
   if ((x0 < clip.Left - margin && x1 < clip.Left - margin) || (y0 < clip.Top - margin && y1 < clip.Top - margin) ||
       (x0 >= clip.Right + margin && x1 >= clip.Right + margin) ||
       (y0 >= clip.Bottom + margin && y1 >= clip.Bottom + margin))
@@ -367,10 +376,10 @@ void TCanvas::LineTo(int X, int Y) {
       on = (segment & 1) == 0;
       if (--left == 0) {
         segment = (segment + 1) % patternLen;
-        left = pattern[segment] * scale;
+        left = device(pattern[segment]);
       }
     }
-    if (scale > 1) {
+    if (dense) {
       if (on)
         plotDense(x0, y0, step, penPx);
       else if (gapFill)
@@ -395,11 +404,10 @@ void TCanvas::LineTo(int X, int Y) {
 
 uint32_t TCanvas::Pixel(int X, int Y) const {
   const TRect clip = DeviceClip();
-  const int s = Scale();
   // A logical pixel reads as its top-left device pixel.
-  const TPoint p = s == 1 ? TPoint{X + FOrigin.X, Y + FOrigin.Y}
-                          : TPoint{DeviceCoord(static_cast<int64_t>(X) + FOrigin.X, s),
-                                   DeviceCoord(static_cast<int64_t>(Y) + FOrigin.Y, s)};
+  const TPoint p = Scale() == 1 ? TPoint{X + FOrigin.X, Y + FOrigin.Y}
+                                : TPoint{FTarget->DeviceX(static_cast<int64_t>(X) + FOrigin.X),
+                                         FTarget->DeviceY(static_cast<int64_t>(Y) + FOrigin.Y)};
   if (!clip.Contains(p)) return 0;
   return static_cast<uint32_t>(PixelToColor(FTarget->FData[static_cast<size_t>(p.Y) * FTarget->FWidth + p.X]));
 }

@@ -10,13 +10,13 @@ std::shared_ptr<const TTextFace> TCanvas::TTextCache::For(const TFont& F, int S)
   if (!e || F.Height() != Height || S != Scale || !(F.Style() == Style) || F.Name() != Name) {
     TWindowSystem& system = WindowSystem();
     if (!system.Started()) throw EInvalidOperation("Text needs the application to be initialised");
-    if (S == 1) {
+    if (S == 96) {
       e = system.TextFace(F);
     } else {
       // The same font asked for at the device's pixel size; 0 means the default 11.
       TFont dense;
       dense.Assign(&F);
-      dense.SetHeight((F.Height() != 0 ? F.Height() : -11) * S);
+      dense.SetHeight(DeviceCoord(F.Height() != 0 ? F.Height() : -11, S));
       e = system.TextFace(dense);
     }
     Entry = e;
@@ -30,14 +30,18 @@ std::shared_ptr<const TTextFace> TCanvas::TTextCache::For(const TFont& F, int S)
 
 namespace {
 // A device measure in logical pixels, rounded up so that a cell covers its text.
-int ToLogical(int Device, int Scale) { return Scale == 1 ? Device : (Device + Scale - 1) / Scale; }
+int ToLogical(int Device, int PixelsPerInch) {
+  return PixelsPerInch == 96 ? Device : static_cast<int>((int64_t{Device} * 96 + PixelsPerInch - 1) / PixelsPerInch);
+}
 }  // namespace
 
 int TCanvas::TextWidth(const std::string& Text) {
-  return ToLogical(FText->For(FFont, Scale())->TextWidth(Text), Scale());
+  return ToLogical(FText->For(FFont, PixelsPerInch())->TextWidth(Text), PixelsPerInch());
 }
 
-int TCanvas::TextHeight(const std::string&) { return ToLogical(FText->For(FFont, Scale())->Height(), Scale()); }
+int TCanvas::TextHeight(const std::string&) {
+  return ToLogical(FText->For(FFont, PixelsPerInch())->Height(), PixelsPerInch());
+}
 
 TPoint TCanvas::TextExtent(const std::string& Text) { return {TextWidth(Text), TextHeight(Text)}; }
 
@@ -56,19 +60,20 @@ void TCanvas::TextRect(const TRect& R, int X, int Y, const std::string& Text) {
 }
 
 int TCanvas::DrawText(int X, int Y, const std::string& Text, const TRect* Clip) {
-  const int scale = Scale();
-  const std::shared_ptr<const TTextFace> entry = FText->For(FFont, scale);
+  const int scale = Scale(), ppi = PixelsPerInch();
+  const std::shared_ptr<const TTextFace> entry = FText->For(FFont, ppi);
   const TTextFace& font = *entry;
   // Device pixels below; the caller gets the logical width.
   const int dw = font.TextWidth(Text);
-  const int width = ToLogical(dw, scale);
+  const int width = ToLogical(dw, ppi);
   TRect clip = DeviceClip();
   if (Clip) clip = IntersectRect(clip, *Clip);
   if (!FTarget || clip.IsEmpty()) return width;
-  const int x = scale == 1 ? X + FOrigin.X : DeviceCoord(static_cast<int64_t>(X) + FOrigin.X, scale);
-  const int y = scale == 1 ? Y + FOrigin.Y : DeviceCoord(static_cast<int64_t>(Y) + FOrigin.Y, scale);
+  const int x = scale == 1 ? X + FOrigin.X : FTarget->DeviceX(static_cast<int64_t>(X) + FOrigin.X);
+  const int y = scale == 1 ? Y + FOrigin.Y : FTarget->DeviceY(static_cast<int64_t>(Y) + FOrigin.Y);
   // The cell covers whole logical pixels, as its logical measures say.
-  const TRect cell{x, y, x + width * scale, y + ToLogical(font.Height(), scale) * scale};
+  const TRect cell = scale == 1 ? TRect{x, y, x + width, y + font.Height()}
+                                : ToDevice(X, Y, int64_t{X} + width, int64_t{Y} + ToLogical(font.Height(), ppi));
   // TextRect fills its whole rectangle itself; TextOut fills the text cell.
   if (!Clip && FBrush.Style() != bsClear) FillDeviceRect(cell, ColorToPixel(FBrush.Color()), clip);
   if (Text.empty()) return width;

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The real program on a 192-dpi X screen (two device pixels per logical one):
-# the card picture shows enlarged smoothly, not in 2 x 2 blocks, and the
-# pointer finds the circles at their logical places.
-#   dense_test.sh SETTINGS BOARD_BMP OUTDIR CIRCLE_LOOKS
+# the card picture shows as the picture drawn for 192 dpi, neither enlarged
+# in 2 x 2 blocks nor smoothly, and the pointer finds the circles at their
+# logical places.
+#   dense_test.sh SETTINGS BOARD_BMP OUTDIR CIRCLE_LOOKS BOARD_192_BMP
 set -uo pipefail
 
-settings=$1 board=$2 outdir=$3 looks_tool=$4
+settings=$1 board=$2 outdir=$3 looks_tool=$4 board192=$5
 screen_w=2560 screen_h=2048
 pic_w=1200 pic_h=724
 
@@ -56,36 +57,39 @@ wait_window 'Base Address' 0 || fail "Escape left 'Base Address' up"
 
 shot=$outdir/dense.png
 pic_x=$(((screen_w - pic_w) / 2))
-# The card, with the circles blacked out, enlarged smoothly and in blocks.
+# The card, with the circles blacked out: as drawn for 192 dpi, and enlarged smoothly and in blocks.
+convert "$board192" -depth 8 -fill black -draw "$mask" "$work/drawn.ppm"
 convert "$board" -filter Triangle -resize "${pic_w}x${pic_h}!" -depth 8 -fill black -draw "$mask" "$work/smooth.ppm"
 convert "$board" -filter Point -resize "${pic_w}x${pic_h}!" -depth 8 -fill black -draw "$mask" "$work/blocks.ppm"
 rmse() {  # Y REFERENCE: the normalised distance of the screen's picture at row Y from REFERENCE
   convert "$shot" -crop "${pic_w}x${pic_h}+${pic_x}+$1" +repage -depth 8 -fill black -draw "$mask" ppm:- |
     compare -metric RMSE - "$2" null: 2>&1 | sed 's/.*(\(.*\))/\1/'
 }
-# One look: the card on the screen is the smooth enlargement, not the blocks
-# (sets best, best_y, blocks). The tour's window may still be going away.
-card_smooth() {
+# One look: the card on the screen is the picture drawn for the density, not
+# an enlargement (sets best, best_y, smooth, blocks). The tour's window may
+# still be going away.
+card_drawn() {
   import -display "$DISPLAY" -window root "$shot" || { echo "screenshot failed" >&2; return 1; }
   menu=$(convert "$shot" -crop "1x200+$((screen_w - 1))+0" +repage -depth 8 txt:- |
     awk -F'[,:]' '/#FFFFFF/ { print $2; exit }')
   [[ -n $menu ]] || { echo "no white client area below a menu bar" >&2; return 1; }
-  # The picture's row on the screen: where it matches the smooth enlargement best.
+  # The picture's row on the screen: where it matches the drawn picture best.
   local dy y d
   best='' best_y=''
   for dy in $(seq -8 8); do
     y=$(((screen_h - pic_h) / 2 + menu + dy))
-    d=$(rmse "$y" "$work/smooth.ppm")
+    d=$(rmse "$y" "$work/drawn.ppm")
     if [[ -z $best ]] || awk "BEGIN { exit !($d < $best) }"; then best=$d best_y=$y; fi
   done
   blocks=$(rmse "$best_y" "$work/blocks.ppm")
-  awk "BEGIN { exit !($best < 0.01 && $best * 2 < $blocks) }" && return 0
-  echo "distance $best from the smooth enlargement at row $best_y, $blocks from the blocks" >&2
+  smooth=$(rmse "$best_y" "$work/smooth.ppm")
+  awk "BEGIN { exit !($best < 0.01 && $best * 2 < $blocks && $best * 2 < $smooth) }" && return 0
+  echo "distance $best from the drawn picture at row $best_y, $smooth from the smooth enlargement, $blocks from the blocks" >&2
   return 1
 }
-wait_until 10 "the card drawn as the smooth enlargement" card_smooth ||
-  fail "the card is not the smooth enlargement (distance $best, blocks $blocks; screenshot: $shot)"
-echo "card at $pic_x,$best_y: distance $best from the smooth enlargement, $blocks from the 2 x 2 blocks"
+wait_until 10 "the card shown as drawn for 192 dpi" card_drawn ||
+  fail "the card is not the picture drawn for 192 dpi (distance $best, smooth $smooth, blocks $blocks; screenshot: $shot)"
+echo "card at $pic_x,$best_y: distance $best from the drawn picture, $smooth from the smooth enlargement, $blocks from the 2 x 2 blocks"
 
 # The pointer on the IRQ circle's logical place, doubled, opens its popup.
 for c in "${circles[@]}"; do
