@@ -41,13 +41,13 @@ inline int DeviceCoord(int64_t Logical, int PixelsPerInch) {
 struct TCanvas::TTextCache {
   std::string Name;
   int Height = 0;
-  int Scale = 1;
+  int PixelsPerInch = 96;
   TFontStyles Style;
   // Weak: the window system owns its faces and lets them go when it stops,
   // even while a canvas still lives.
   std::weak_ptr<const TTextFace> Entry;
   std::vector<uint8_t> SavedX;  // the fourth pixel bytes under a text, which the face may overwrite
 
-  // The face for F at S device pixels per logical one.
-  std::shared_ptr<const TTextFace> For(const TFont& F, int S);
+  // The face for F on a bitmap of density Ppi.
+  std::shared_ptr<const TTextFace> For(const TFont& F, int Ppi);
 };

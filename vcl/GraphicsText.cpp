@@ -5,24 +5,24 @@
 
 using graphics_detail::DeviceCoord;
 
-std::shared_ptr<const TTextFace> TCanvas::TTextCache::For(const TFont& F, int S) {
+std::shared_ptr<const TTextFace> TCanvas::TTextCache::For(const TFont& F, int Ppi) {
   std::shared_ptr<const TTextFace> e = Entry.lock();
-  if (!e || F.Height() != Height || S != Scale || !(F.Style() == Style) || F.Name() != Name) {
+  if (!e || F.Height() != Height || Ppi != PixelsPerInch || !(F.Style() == Style) || F.Name() != Name) {
     TWindowSystem& system = WindowSystem();
     if (!system.Started()) throw EInvalidOperation("Text needs the application to be initialised");
-    if (S == 96) {
+    if (Ppi == 96) {
       e = system.TextFace(F);
     } else {
       // The same font asked for at the device's pixel size; 0 means the default 11.
       TFont dense;
       dense.Assign(&F);
-      dense.SetHeight(DeviceCoord(F.Height() != 0 ? F.Height() : -11, S));
+      dense.SetHeight(DeviceCoord(F.Height() != 0 ? F.Height() : -11, Ppi));
       e = system.TextFace(dense);
     }
     Entry = e;
     Name = F.Name();
     Height = F.Height();
-    Scale = S;
+    PixelsPerInch = Ppi;
     Style = F.Style();
   }
   return e;

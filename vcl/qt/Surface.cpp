@@ -477,7 +477,7 @@ void SurfaceWidget::CopyBacking(QPainter& Painter, const QRegion& Region) {
   // composes windows (Wayland) would take it for one: what reaches it is
   // opaque. Our own bytes stay as they are. Only the region goes, each of its
   // rectangles on its own.
-  const int s = FBacking.PixelsPerInch() == 96 ? 1 : 0;
+  const int s = FBacking.Scale();
   const QRect held = rect().intersected(QRect(0, 0, FBacking.Width(), FBacking.Height()));
   // Into a frame buffer the canvas can write, the rows go straight: no
   // picture in between to allocate and copy once more.
