@@ -359,6 +359,9 @@ class TCanvas : public TPersistent {
   // Logical (0, 0) lies at target pixel (X, Y).
   void SetOrigin(int X, int Y);
   TPoint Origin() const { return FOrigin; }
+  // Where logical (0, 0) lies on the surface the target is copied to: the
+  // grid offset for a bitmap drawn apart to be copied here 1:1.
+  TPoint SurfacePlace() const;
   // R in logical coordinates; drawing is always also clipped to the target.
   // Without a clip rectangle the whole target is drawable.
   void SetClipRect(const TRect& R);

@@ -17,6 +17,11 @@ TCanvas::~TCanvas() = default;
 
 void TCanvas::SetOrigin(int X, int Y) { FOrigin = {X, Y}; }
 
+TPoint TCanvas::SurfacePlace() const {
+  const TPoint grid = FTarget ? FTarget->GridOffset() : TPoint{};
+  return TPoint{grid.X + FOrigin.X, grid.Y + FOrigin.Y};
+}
+
 void TCanvas::SetClipRect(const TRect& R) {
   FClip = R;
   FHasClip = true;

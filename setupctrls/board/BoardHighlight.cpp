@@ -768,19 +768,12 @@ void TBoardHighlight::PrepareOnFirstPaint() {
   }
 }
 
-TPoint TBoardHighlight::LookPlace() const {
-  const TCanvas* surface = Canvas();
-  if (!surface || !surface->Target()) return TPoint{};
-  const TPoint grid = surface->Target()->GridOffset(), origin = surface->Origin();
-  return TPoint{grid.X + origin.X, grid.Y + origin.Y};
-}
-
 void TBoardHighlight::BuildLooks() {
   const int w = Width(), h = Height();
   // As dense as the surface: the ring is rendered over its device pixels.
   const TCanvas* surface = Canvas();
   const int density = surface ? surface->PixelsPerInch() : 96;
-  const TPoint place = LookPlace();
+  const TPoint place = surface ? surface->SurfacePlace() : TPoint{};
   struct {
     TBitmap* Look;
     float Strength;
@@ -802,9 +795,9 @@ void TBoardHighlight::Paint() {
   if (!FPrepared) {
     PrepareOnFirstPaint();
     FPrepared = true;
-  } else if (FLooksStale ||
-             (Canvas() && (Canvas()->PixelsPerInch() != FPlainBitmap->PixelsPerInch() ||
-                           (Canvas()->PixelsPerInch() % 96 != 0 && !(LookPlace() == FPlainBitmap->GridOffset()))))) {
+  } else if (FLooksStale || (Canvas() && (Canvas()->PixelsPerInch() != FPlainBitmap->PixelsPerInch() ||
+                                          (Canvas()->PixelsPerInch() % 96 != 0 &&
+                                           !(Canvas()->SurfacePlace() == FPlainBitmap->GridOffset()))))) {
     // Also when the board's surface changed its density (another screen) or,
     // at a fractional one, the circle's place on its device pixels.
     BuildLooks();

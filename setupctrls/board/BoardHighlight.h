@@ -120,8 +120,6 @@ class TBoardHighlight : public TGraphicControl {
   void MouseLeaveMessage(TMessage& Message);
   void PrepareOnFirstPaint();
   void BuildLooks();
-  // The circle's place on the surface it is painted to, which its looks' device grid follows.
-  TPoint LookPlace() const;
   // The parent when it is exactly a board image; group operations need one.
   TBoardImage* BoardParent() const;
   bool InGroup(const TControl* Control) const;

@@ -22,13 +22,6 @@ void TPictogram::SetOrientation(TOrientationType Value) {
 
 namespace {
 
-// Where the pictogram lies on the surface it is copied to, in logical pixels.
-TPoint PlaceOnSurface(const TCanvas* Target) {
-  if (!Target || !Target->Target()) return TPoint{};
-  const TPoint grid = Target->Target()->GridOffset(), origin = Target->Origin();
-  return TPoint{grid.X + origin.X, grid.Y + origin.Y};
-}
-
 // The upright picture's grid offset for which, turned on its device pixels,
 // its edges fall on the surface's at Place. The device mapping is symmetric
 // about zero, so an axis the turn reverses is the surface's axis mirrored.
@@ -51,7 +44,7 @@ TCanvas& TPictogram::BeginUpright() {
   const TCanvas* target = Canvas();
   FUprightBitmap->SetPixelsPerInch(target ? target->PixelsPerInch() : 96);
   FUprightBitmap->SetGridOffset(
-      UprightGridOffset(FOrientation, PlaceOnSurface(target), UprightWidth(), UprightHeight()));
+      UprightGridOffset(FOrientation, target ? target->SurfacePlace() : TPoint{}, UprightWidth(), UprightHeight()));
   FUprightBitmap->SetSize(UprightWidth(), UprightHeight());
   return *FUprightBitmap->Canvas();
 }
@@ -59,7 +52,7 @@ TCanvas& TPictogram::BeginUpright() {
 void TPictogram::Turn() {
   const TBitmap& src = *FUprightBitmap;
   FTurnedBitmap->SetPixelsPerInch(src.PixelsPerInch());
-  FTurnedBitmap->SetGridOffset(PlaceOnSurface(Canvas()));
+  FTurnedBitmap->SetGridOffset(Canvas() ? Canvas()->SurfacePlace() : TPoint{});
   if (FOrientation == otUp) {
     FTurnedBitmap->SetSize(src.Width(), src.Height());
     BitBlt(FTurnedBitmap->Canvas(), 0, 0, src.Width(), src.Height(), FUprightBitmap->Canvas(), 0, 0, SRCCOPY);
