@@ -11,7 +11,28 @@ extern const uint8_t settings_layout_begin[];
 extern const uint8_t settings_layout_end[];
 extern const uint8_t settings_board_begin[];
 extern const uint8_t settings_board_end[];
+extern const uint8_t settings_board_120_begin[], settings_board_120_end[];
+extern const uint8_t settings_board_144_begin[], settings_board_144_end[];
+extern const uint8_t settings_board_168_begin[], settings_board_168_end[];
+extern const uint8_t settings_board_192_begin[], settings_board_192_end[];
+extern const uint8_t settings_board_288_begin[], settings_board_288_end[];
 }
+
+namespace {
+
+// The board picture drawn for denser screens, by pixels per inch.
+struct TBoardVariant {
+  int PixelsPerInch;
+  const uint8_t* Begin;
+  const uint8_t* End;
+};
+const TBoardVariant kBoardVariants[] = {{120, settings_board_120_begin, settings_board_120_end},
+                                        {144, settings_board_144_begin, settings_board_144_end},
+                                        {168, settings_board_168_begin, settings_board_168_end},
+                                        {192, settings_board_192_begin, settings_board_192_end},
+                                        {288, settings_board_288_begin, settings_board_288_end}};
+
+}  // namespace
 
 void RegisterSettingsResources() {
   RegisterResource("TMAINFORM", settings_layout_begin,
@@ -19,7 +40,13 @@ void RegisterSettingsResources() {
   RegisterResource("board.bmp", settings_board_begin, static_cast<size_t>(settings_board_end - settings_board_begin));
 }
 
-TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) { ReadLayoutResource(this, "TMAINFORM"); }
+TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
+  ReadLayoutResource(this, "TMAINFORM");
+  // A dense screen shows the picture drawn for it, its features under the same circles.
+  if (BoardImage1)
+    for (const TBoardVariant& v : kBoardVariants)
+      BoardImage1->Picture()->AddDenseVariant(v.PixelsPerInch, v.Begin, static_cast<size_t>(v.End - v.Begin));
+}
 
 void TMainForm::Register() {
   RegisterClass<TMainForm, TForm>("TMainForm")

@@ -1,9 +1,12 @@
 // Draws the top view of the four-port card that the main window shows, with
 // the layer's own canvas, and writes it as a 24-bit BMP:
-//   make_board_picture <output.bmp>
+//   make_board_picture <output.bmp> [pixels per inch]
 // The switch banks, the two jumper blocks and the connectors must stay where
 // the main window's highlight circles expect them; the coordinates below are
-// picture pixels. Everything is deterministic, so a rerun gives the same file.
+// picture pixels at 96 dpi. At a higher density the same scene is drawn at
+// the device's own pixels (shapes and text by the canvas, textures sampled at
+// each device pixel), so that every feature lies where the 96-dpi one does.
+// Everything is deterministic, so a rerun gives the same file.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -74,19 +77,21 @@ double ValueNoise(double X, double Y, uint32_t Seed) {
   return (a + (b - a) * sx) * (1 - sy) + (c + (d - c) * sx) * sy;
 }
 
-bool InBoard(int X, int Y) {
-  if (X >= kBodyL && X < kBodyR && Y >= kBodyT && Y < kBodyB) {
+// Whether the point (U, V) of the picture (pixel X covers [X, X + 1)) lies on the card.
+bool InBoard(double U, double V) {
+  const int X = static_cast<int>(std::floor(U)), Y = static_cast<int>(std::floor(V));
+  if (U >= kBodyL && U < kBodyR && V >= kBodyT && V < kBodyB) {
     // Rounded corners on the far end; the bracket end is square.
     const int r = 9;
     auto outside = [&](int cx, int cy) {
-      const double dx = X + 0.5 - cx, dy = Y + 0.5 - cy;
+      const double dx = U - cx, dy = V - cy;
       return dx * dx + dy * dy > r * r;
     };
     if (X < kBodyL + r && Y < kBodyT + r && outside(kBodyL + r, kBodyT + r)) return false;
     if (X < kBodyL + r && Y >= kBodyB - r && outside(kBodyL + r, kBodyB - r)) return false;
     return true;
   }
-  if (X >= kTabL && X < kTabR && Y >= kBodyB && Y < kTabB) {
+  if (U >= kTabL && U < kTabR && V >= kBodyB && V < kTabB) {
     if (X >= kKeyL && X < kKeyR && Y >= kKeyT) return false;
     // Chamfered lower corners, as a card's edge is bevelled for the slot.
     const int c = 3;
@@ -96,22 +101,34 @@ bool InBoard(int X, int Y) {
   return false;
 }
 
+// Picture pixels are logical; the bitmap may be denser. Per-pixel work runs
+// over the device pixels, each knowing the picture point at its centre.
 class TPainter {
  public:
-  explicit TPainter(TBitmap& B) : FB(B), FC(*B.Canvas()) {}
+  explicit TPainter(TBitmap& B) : FB(B), FC(*B.Canvas()), FRatio(B.PixelsPerInch() / 96.0) {}
 
   TCanvas& C() { return FC; }
 
-  Rgb Get(int X, int Y) const { return FromPix(FB.Pixel(X, Y)); }
-  void Put(int X, int Y, Rgb C) { FB.SetPixel(X, Y, Pix(C)); }
-  void Blend(int X, int Y, Rgb C, double A) {
-    if (X < 0 || Y < 0 || X >= FB.Width() || Y >= FB.Height()) return;
-    Put(X, Y, Mix(Get(X, Y), C, A));
+  // Device pixels: at 96 dpi the same as picture pixels.
+  int DeviceWidth() const { return FB.DeviceWidth(); }
+  int DeviceHeight() const { return FB.DeviceHeight(); }
+  // The picture point at the centre of device pixel D: D + 0.5 at 96 dpi.
+  double At(int D) const { return (D + 0.5) / FRatio; }
+  int DeviceX(int X) const { return FB.DeviceX(X); }
+  int DeviceY(int Y) const { return FB.DeviceY(Y); }
+  Rgb GetDevice(int X, int Y) const { return FromPix(FB.Pixel(X, Y)); }
+  void PutDevice(int X, int Y, Rgb C) { FB.SetPixel(X, Y, Pix(C)); }
+
+  // A picture pixel reads as its top-left device pixel and is set whole.
+  Rgb Get(int X, int Y) const { return GetDevice(FB.DeviceX(X), FB.DeviceY(Y)); }
+  void Put(int X, int Y, Rgb C) {
+    for (int y = FB.DeviceY(Y); y < FB.DeviceY(Y + 1); ++y)
+      for (int x = FB.DeviceX(X); x < FB.DeviceX(X + 1); ++x) PutDevice(x, y, C);
   }
   void ShadeRect(int L, int T, int R, int B, double F) {
-    for (int y = T; y < B; ++y)
-      for (int x = L; x < R; ++x)
-        if (x >= 0 && y >= 0 && x < FB.Width() && y < FB.Height()) Put(x, y, Scale(Get(x, y), F));
+    for (int y = FB.DeviceY(T); y < FB.DeviceY(B); ++y)
+      for (int x = FB.DeviceX(L); x < FB.DeviceX(R); ++x)
+        if (x >= 0 && y >= 0 && x < DeviceWidth() && y < DeviceHeight()) PutDevice(x, y, Scale(GetDevice(x, y), F));
   }
   // A soft drop shadow of a box, thrown to the lower right.
   void Shadow(int L, int T, int R, int B, int D = 2) {
@@ -126,9 +143,10 @@ class TPainter {
   }
   // A box shaded from a lighter top to a darker bottom, as lit from above.
   void Gradient(int L, int T, int R, int B, Rgb Top, Rgb Bottom) {
-    for (int y = T; y < B; ++y) {
-      const Rgb c = Mix(Top, Bottom, B - T > 1 ? double(y - T) / (B - T - 1) : 0);
-      for (int x = L; x < R; ++x) Put(x, y, c);
+    for (int y = FB.DeviceY(T); y < FB.DeviceY(B); ++y) {
+      const double t = B - T > 1 ? std::clamp((At(y) - 0.5 - T) / (B - T - 1), 0.0, 1.0) : 0;
+      const Rgb c = Mix(Top, Bottom, t);
+      for (int x = FB.DeviceX(L); x < FB.DeviceX(R); ++x) PutDevice(x, y, c);
     }
   }
   void Line(int X0, int Y0, int X1, int Y1, Rgb C, int W = 1) {
@@ -190,31 +208,33 @@ class TPainter {
   }
   TBitmap& FB;
   TCanvas& FC;
+  double FRatio;
 };
 
 // ---------------------------------------------------------------- board
 
 void DrawBackground(TPainter& P) {
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
-      const double t = double(y) / kHeight;
-      P.Put(x, y, Mix(Rgb{244, 244, 242}, Rgb{226, 227, 225}, t));
+  for (int y = 0; y < P.DeviceHeight(); ++y)
+    for (int x = 0; x < P.DeviceWidth(); ++x) {
+      const double t = (P.At(y) - 0.5) / kHeight;
+      P.PutDevice(x, y, Mix(Rgb{244, 244, 242}, Rgb{226, 227, 225}, t));
     }
   // The card's shadow on the backdrop.
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
-      if (InBoard(x, y)) continue;
+  for (int y = 0; y < P.DeviceHeight(); ++y)
+    for (int x = 0; x < P.DeviceWidth(); ++x) {
+      const double u = P.At(x), v = P.At(y);
+      if (InBoard(u, v)) continue;
       int near = 0;
       for (int d = 1; d <= 4; ++d)
-        if (InBoard(x - d, y - d)) near = std::max(near, 5 - d);
-      if (near) P.Put(x, y, Scale(P.Get(x, y), 1.0 - 0.07 * near));
+        if (InBoard(u - d, v - d)) near = std::max(near, 5 - d);
+      if (near) P.PutDevice(x, y, Scale(P.GetDevice(x, y), 1.0 - 0.07 * near));
     }
 }
 
 void DrawLaminate(TPainter& P) {
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x)
-      if (InBoard(x, y)) P.Put(x, y, kMask);
+  for (int y = 0; y < P.DeviceHeight(); ++y)
+    for (int x = 0; x < P.DeviceWidth(); ++x)
+      if (InBoard(P.At(x), P.At(y))) P.PutDevice(x, y, kMask);
 }
 
 // Copper under the mask. Traces run at 0, 45 and 90 degrees.
@@ -335,31 +355,35 @@ void DrawFingers(TPainter& P) {
   for (int i = 0; i < 18; ++i) finger(146 + i * 7);
   for (int i = 0; i < 31; ++i) finger(286 + i * 7);
   // Bevel: the very edge of the tab shows laminate.
-  for (int x = kTabL; x < kTabR; ++x)
-    for (int y = kTabB - 2; y < kTabB; ++y)
-      if (InBoard(x, y)) P.Put(x, y, Mix(P.Get(x, y), Rgb{170, 160, 110}, 0.5));
+  for (int y = P.DeviceY(kTabB - 2); y < P.DeviceY(kTabB); ++y)
+    for (int x = P.DeviceX(kTabL); x < P.DeviceX(kTabR); ++x)
+      if (InBoard(P.At(x), P.At(y))) P.PutDevice(x, y, Mix(P.GetDevice(x, y), Rgb{170, 160, 110}, 0.5));
 }
 
 void ApplyTexture(TPainter& P) {
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
-      if (!InBoard(x, y)) continue;
-      const Rgb c = P.Get(x, y);
+  for (int y = 0; y < P.DeviceHeight(); ++y)
+    for (int x = 0; x < P.DeviceWidth(); ++x) {
+      // The picture point of the device pixel, measured from its pixel's corner as at 96 dpi.
+      const double u = P.At(x), v = P.At(y), px = u - 0.5, py = v - 0.5;
+      if (!InBoard(u, v)) continue;
+      const Rgb c = P.GetDevice(x, y);
       const bool gold = c.R > 150 && c.G > 120 && c.B < 130;
       // Mask thickness varies slowly; glass weave shows faintly; fine grain.
-      double f = 1.0 + 0.07 * (ValueNoise(x / 23.0, y / 23.0, 7) - 0.5) +
-                 0.04 * (ValueNoise(x / 6.0, y / 6.0, 11) - 0.5) + 0.035 * (Rand01(x, y, 3) - 0.5);
-      if (!gold) f += 0.012 * (((x / 3 + y / 3) % 2) ? 1 : -1);
+      double f = 1.0 + 0.07 * (ValueNoise(px / 23.0, py / 23.0, 7) - 0.5) +
+                 0.04 * (ValueNoise(px / 6.0, py / 6.0, 11) - 0.5) + 0.035 * (Rand01(x, y, 3) - 0.5);
+      const int wx = static_cast<int>(std::floor(px / 3)), wy = static_cast<int>(std::floor(py / 3));
+      if (!gold) f += 0.012 * (((wx + wy) % 2) ? 1 : -1);
       // Light from the upper left.
-      f *= 1.05 - 0.10 * (double(x) / kWidth * 0.5 + double(y) / kHeight * 0.5);
-      P.Put(x, y, Scale(c, f));
+      f *= 1.05 - 0.10 * (px / kWidth * 0.5 + py / kHeight * 0.5);
+      P.PutDevice(x, y, Scale(c, f));
     }
   // The board edge: a thin lighter rim of cut laminate, darker inside.
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
-      if (!InBoard(x, y)) continue;
-      const bool edge = !InBoard(x - 1, y) || !InBoard(x + 1, y) || !InBoard(x, y - 1) || !InBoard(x, y + 1);
-      if (edge) P.Put(x, y, Mix(P.Get(x, y), Rgb{150, 170, 110}, 0.6));
+  for (int y = 0; y < P.DeviceHeight(); ++y)
+    for (int x = 0; x < P.DeviceWidth(); ++x) {
+      const double u = P.At(x), v = P.At(y);
+      if (!InBoard(u, v)) continue;
+      const bool edge = !InBoard(u - 1, v) || !InBoard(u + 1, v) || !InBoard(u, v - 1) || !InBoard(u, v + 1);
+      if (edge) P.PutDevice(x, y, Mix(P.GetDevice(x, y), Rgb{150, 170, 110}, 0.6));
     }
 }
 
@@ -516,11 +540,11 @@ void Electrolytic(TPainter& P, int Cx, int Cy, int D, const std::string& Mark) {
   P.Line(Cx, Cy - t + 3, Cx, Cy + t - 3, Rgb{120, 124, 130});
   P.Disc(Cx - t + 2, Cy - t + 2, Cx - t + 6, Cy - t + 6, Rgb{236, 238, 240}, Rgb{220, 222, 226});
   // The minus stripe on the sleeve.
-  for (int y = Cy - r; y < Cy + r; ++y)
-    for (int x = Cx + r - 3; x < Cx + r; ++x) {
-      const double dx = x + 0.5 - Cx, dy = y + 0.5 - Cy;
+  for (int y = P.DeviceY(Cy - r); y < P.DeviceY(Cy + r); ++y)
+    for (int x = P.DeviceX(Cx + r - 3); x < P.DeviceX(Cx + r); ++x) {
+      const double dx = P.At(x) - Cx, dy = P.At(y) - Cy;
       const double d = std::sqrt(dx * dx + dy * dy);
-      if (d < r - 0.5 && d > t + 0.5) P.Put(x, y, Rgb{160, 180, 220});
+      if (d < r - 0.5 && d > t + 0.5) P.PutDevice(x, y, Rgb{160, 180, 220});
     }
   (void)Mark;
 }
@@ -664,8 +688,9 @@ void DrawParts(TPainter& P) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <output.bmp>\n", argv[0]);
+  const int ppi = argc == 3 ? std::atoi(argv[2]) : 96;
+  if ((argc != 2 && argc != 3) || ppi < 96 || ppi > 768) {
+    std::fprintf(stderr, "usage: %s <output.bmp> [pixels per inch, 96 to 768]\n", argv[0]);
     return 2;
   }
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -673,6 +698,7 @@ int main(int argc, char** argv) {
     StartApplication(CreateQtWindowSystem());
     TBitmap bmp;
     bmp.SetPixelFormat(pf24bit);
+    bmp.SetPixelsPerInch(ppi);
     bmp.SetSize(kWidth, kHeight);
     TPainter p(bmp);
     DrawBackground(p);

@@ -219,11 +219,27 @@ class TBitmap : public TGraphic {
   // Negative sizes count as 0. Pixels keep their value where old and new
   // areas overlap; the rest is white (0x00FFFFFF).
   void SetSize(int W, int H);
-  // Device pixels per logical pixel each way, 1 to 8: on a dense screen the
-  // canvas draws every shape and text at the screen's own resolution. A
-  // change keeps the logical size and leaves the picture white, to be drawn anew.
-  int Scale() const { return FScale; }
+  // The density: device pixels per inch of 96 logical pixels, 96 to 768 (a
+  // screen at 125 % is 120). On a dense bitmap the canvas draws every shape
+  // and text at the device's own resolution, each logical edge rounded to a
+  // whole device pixel. A change keeps the logical size and leaves the
+  // picture white, to be drawn anew.
+  int PixelsPerInch() const { return FPixelsPerInch; }
+  void SetPixelsPerInch(int Value);
+  // The density as whole device pixels per logical pixel, rounded up; SetScale
+  // takes 1 to 8.
+  int Scale() const { return (FPixelsPerInch + 95) / 96; }
   void SetScale(int Value);
+  // The logical point of the surface this bitmap is copied to that its (0, 0)
+  // covers. At a fractional density logical pixels are one or two device pixels
+  // wide by where they lie; with the offset the bitmap's edges fall on the same
+  // device pixels as the surface's, so that a copy to that place is 1:1. It
+  // takes effect at the next SetSize.
+  TPoint GridOffset() const { return FGridOffset; }
+  void SetGridOffset(const TPoint& Value) { FGridOffset = Value; }
+  // A logical coordinate of this bitmap in its device pixels.
+  int DeviceX(int64_t X) const;
+  int DeviceY(int64_t Y) const;
   // The size in device pixels, which ScanLine, Pixel and SetPixel address.
   int DeviceWidth() const { return FWidth; }
   int DeviceHeight() const { return FHeight; }
@@ -262,7 +278,8 @@ class TBitmap : public TGraphic {
   int FHeight = 0;
   int FLogicalWidth = 0;
   int FLogicalHeight = 0;
-  int FScale = 1;
+  int FPixelsPerInch = 96;
+  TPoint FGridOffset;
   TPixelFormat FPixelFormat = pfDevice;
   TPixelVector FPixels;
   uint32_t* FData = nullptr;  // row 0: the owned pixels, or memory attached from outside
@@ -288,14 +305,33 @@ class TPicture : public TPersistent {
   // From a picture (copy), a graphic, or nullptr (clear).
   void Assign(const TPersistent* Source) override;
 
+  // The same scene drawn for a denser screen: a BMP of the graphic's logical
+  // size at PixelsPerInch (its pixel size the device size there). The bytes
+  // are not copied and must outlive the picture (embedded data); they are
+  // read on first use. A new graphic drops the variants, which belong to the old one.
+  void AddDenseVariant(int PixelsPerInch, const uint8_t* Data, size_t Size);
+  // The variant made for PixelsPerInch, or nullptr where there is none or
+  // its bytes are no BMP of the right size.
+  const TBitmap* DenseVariant(int PixelsPerInch);
+  // The densities that have a variant, in the order added.
+  std::vector<int> DenseVariants() const;
+
   // Fired after any change, including a change of the graphic itself.
   TNotifyEvent OnChange;
 
  private:
+  struct TVariant {
+    int PixelsPerInch;
+    const uint8_t* Data;
+    size_t Size;
+    std::unique_ptr<TBitmap> Read;
+    bool Tried = false;
+  };
   void Adopt(std::unique_ptr<TGraphic> G);
   void GraphicChanged(TObject* Sender);
   void Changed();
   std::unique_ptr<TGraphic> FGraphic;
+  std::vector<TVariant> FVariants;
 };
 
 // Fills Dest, whose size and scale are set, with Src resampled bilinearly to
@@ -312,9 +348,10 @@ class TCanvas : public TPersistent {
   ~TCanvas() override;
 
   TBitmap* Target() const { return FTarget; }
-  // The target's device pixels per logical pixel: coordinates, pen widths,
-  // corners and font sizes are logical and drawn that many times larger.
-  int Scale() const { return FTarget ? FTarget->FScale : 1; }
+  // The target's density: coordinates, pen widths, corners and font sizes are
+  // logical and drawn that much larger, each edge on a whole device pixel.
+  int PixelsPerInch() const { return FTarget ? FTarget->FPixelsPerInch : 96; }
+  int Scale() const { return FTarget ? FTarget->Scale() : 1; }
   TPen* Pen() { return &FPen; }
   TBrush* Brush() { return &FBrush; }
   TFont* Font() { return &FFont; }
@@ -322,6 +359,9 @@ class TCanvas : public TPersistent {
   // Logical (0, 0) lies at target pixel (X, Y).
   void SetOrigin(int X, int Y);
   TPoint Origin() const { return FOrigin; }
+  // Where logical (0, 0) lies on the surface the target is copied to: the
+  // grid offset for a bitmap drawn apart to be copied here 1:1.
+  TPoint SurfacePlace() const;
   // R in logical coordinates; drawing is always also clipped to the target.
   // Without a clip rectangle the whole target is drawable.
   void SetClipRect(const TRect& R);
@@ -381,7 +421,8 @@ class TCanvas : public TPersistent {
   void PlotPen(int X, int Y, uint32_t Pixel, const TRect& Clip);
   // Logical box (L, T, R, B) at the canvas origin, in device pixels.
   TRect ToDevice(int64_t L, int64_t T, int64_t R, int64_t B) const;
-  void DrawShape(int L, int T, int W, int H, int CornerW, int CornerH, bool IsEllipse);
+  // ShortW and ShortH: the device width of the logical pixel a clear pen's fill leaves out.
+  void DrawShape(int L, int T, int W, int H, int CornerW, int CornerH, bool IsEllipse, int ShortW = 1, int ShortH = 1);
   // Returns the text's width.
   int DrawText(int X, int Y, const std::string& Text, const TRect* Clip);
 

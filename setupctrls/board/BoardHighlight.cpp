@@ -772,7 +772,8 @@ void TBoardHighlight::BuildLooks() {
   const int w = Width(), h = Height();
   // As dense as the surface: the ring is rendered over its device pixels.
   const TCanvas* surface = Canvas();
-  const int scale = surface ? surface->Scale() : 1;
+  const int density = surface ? surface->PixelsPerInch() : 96;
+  const TPoint place = surface ? surface->SurfacePlace() : TPoint{};
   struct {
     TBitmap* Look;
     float Strength;
@@ -781,7 +782,8 @@ void TBoardHighlight::BuildLooks() {
                      {FBrightBitmap.get(), FBrightStrength, true},
                      {FLitBitmap.get(), FLitStrength, false}};
   for (const auto& l : looks) {
-    l.Look->SetScale(scale);
+    l.Look->SetPixelsPerInch(density);
+    l.Look->SetGridOffset(place);
     l.Look->SetSize(w, h);
     // The surface holds what the board has just painted under the circle.
     BitBlt(l.Look->Canvas(), 0, 0, w, h, Canvas(), 0, 0, SRCCOPY);
@@ -793,8 +795,11 @@ void TBoardHighlight::Paint() {
   if (!FPrepared) {
     PrepareOnFirstPaint();
     FPrepared = true;
-  } else if (FLooksStale || (Canvas() && Canvas()->Scale() != FPlainBitmap->Scale())) {
-    // Also when the board's surface changed its density (another screen).
+  } else if (FLooksStale || (Canvas() && (Canvas()->PixelsPerInch() != FPlainBitmap->PixelsPerInch() ||
+                                          (Canvas()->PixelsPerInch() % 96 != 0 &&
+                                           !(Canvas()->SurfacePlace() == FPlainBitmap->GridOffset()))))) {
+    // Also when the board's surface changed its density (another screen) or,
+    // at a fractional one, the circle's place on its device pixels.
     BuildLooks();
   }
   FLooksStale = false;

@@ -144,7 +144,7 @@ void TBoardImage::Paint() {
   try {
     if (TGraphic* g = FPicture->Graphic()) {
       const TRect dest = PictureRect();
-      const TGraphic* dense = DensePicture(Canvas()->Scale(), dest);
+      const TGraphic* dense = DensePicture(Canvas()->PixelsPerInch(), dest);
       Canvas()->StretchDraw(dest, dense ? dense : g);
     }
   } catch (...) {
@@ -154,18 +154,29 @@ void TBoardImage::Paint() {
   FPaintInProgress = saved;
 }
 
-const TGraphic* TBoardImage::DensePicture(int Scale, const TRect& Dest) {
+const TGraphic* TBoardImage::DensePicture(int PixelsPerInch, const TRect& Dest) {
   const auto* photo = dynamic_cast<const TBitmap*>(FPicture->Graphic());
   // A see-through picture keeps its key colour exact: it is enlarged pixel by pixel.
-  if (Scale <= 1 || !photo || photo->Empty() || photo->Transparent() || photo->Scale() >= Scale || Dest.IsEmpty())
+  if (PixelsPerInch <= 96 || !photo || photo->Empty() || photo->Transparent() ||
+      photo->PixelsPerInch() >= PixelsPerInch || Dest.IsEmpty())
     return nullptr;
-  if (FDenseValid && FDense->Scale() == Scale && FDenseRect.Width() == Dest.Width() &&
+  // The picture drawn for this density, where it is drawn at its own size.
+  const bool ownSize = Dest.Width() == photo->Width() && Dest.Height() == photo->Height();
+  if (ownSize)
+    if (const TBitmap* made = FPicture->DenseVariant(PixelsPerInch)) return made;
+  if (FDenseValid && FDense->PixelsPerInch() == PixelsPerInch && FDenseRect.Width() == Dest.Width() &&
       FDenseRect.Height() == Dest.Height())
     return FDense.get();
+  // Otherwise resampled smoothly, from the least dense variant that is denser still where there is one.
+  const TBitmap* source = photo;
+  int best = 0;
+  for (int v : FPicture->DenseVariants())
+    if (v > PixelsPerInch && (best == 0 || v < best) && FPicture->DenseVariant(v)) best = v;
+  if (best) source = FPicture->DenseVariant(best);
   if (!FDense) FDense = std::make_unique<TBitmap>();
-  FDense->SetScale(Scale);
+  FDense->SetPixelsPerInch(PixelsPerInch);
   FDense->SetSize(Dest.Width(), Dest.Height());
-  SmoothStretch(*photo, *FDense);
+  SmoothStretch(*source, *FDense);
   FDenseRect = Dest;
   FDenseValid = true;
   return FDense.get();

@@ -55,9 +55,10 @@ class TBoardImage : public TCustomPanel {
 
  private:
   void HandlePictureChange(TObject* Sender);
-  // The picture resampled smoothly for a dense surface, made once per picture,
-  // place and density; null when the picture is drawn as it is.
-  const TGraphic* DensePicture(int Scale, const TRect& Dest);
+  // For a dense surface: the picture's variant drawn for that density, or the
+  // picture resampled smoothly (made once per picture, place and density);
+  // null when the picture is drawn as it is.
+  const TGraphic* DensePicture(int PixelsPerInch, const TRect& Dest);
 
   std::unique_ptr<TPicture> FPicture;
   bool FStretch = false;

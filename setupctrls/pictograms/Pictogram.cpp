@@ -20,18 +20,39 @@ void TPictogram::SetOrientation(TOrientationType Value) {
   Invalidate();
 }
 
+namespace {
+
+// The upright picture's grid offset for which, turned on its device pixels,
+// its edges fall on the surface's at Place. The device mapping is symmetric
+// about zero, so an axis the turn reverses is the surface's axis mirrored.
+TPoint UprightGridOffset(TOrientationType Orientation, TPoint Place, int W, int H) {
+  switch (Orientation) {
+    case otDown: return TPoint{-(Place.X + W), -(Place.Y + H)};
+    case otLeft: return TPoint{-(Place.Y + W), Place.X};
+    case otRight: return TPoint{Place.Y, -(Place.X + H)};
+    case otUp: break;
+  }
+  return Place;
+}
+
+}  // namespace
+
 TCanvas& TPictogram::BeginUpright() {
-  // Drawn as densely as the surface it goes to, so that it reaches a dense
-  // screen at full resolution.
+  // Drawn as densely as the surface it goes to, each edge on the device pixel
+  // the surface has there, so that it reaches a dense screen at full
+  // resolution and is copied 1:1.
   const TCanvas* target = Canvas();
-  FUprightBitmap->SetScale(target ? target->Scale() : 1);
+  FUprightBitmap->SetPixelsPerInch(target ? target->PixelsPerInch() : 96);
+  FUprightBitmap->SetGridOffset(
+      UprightGridOffset(FOrientation, target ? target->SurfacePlace() : TPoint{}, UprightWidth(), UprightHeight()));
   FUprightBitmap->SetSize(UprightWidth(), UprightHeight());
   return *FUprightBitmap->Canvas();
 }
 
 void TPictogram::Turn() {
   const TBitmap& src = *FUprightBitmap;
-  FTurnedBitmap->SetScale(src.Scale());
+  FTurnedBitmap->SetPixelsPerInch(src.PixelsPerInch());
+  FTurnedBitmap->SetGridOffset(Canvas() ? Canvas()->SurfacePlace() : TPoint{});
   if (FOrientation == otUp) {
     FTurnedBitmap->SetSize(src.Width(), src.Height());
     BitBlt(FTurnedBitmap->Canvas(), 0, 0, src.Width(), src.Height(), FUprightBitmap->Canvas(), 0, 0, SRCCOPY);

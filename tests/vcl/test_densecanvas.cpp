@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Graphics.h"
 #include "WindowSystem.h"
@@ -248,4 +249,140 @@ TEST(DenseCanvas, TextIsDrawnAtTwiceThePixelSizeAndMeasuredLogically) {
   EXPECT_LE(r2, 2 * r1 + 2);
   // And not the small glyphs doubled: some ink edge falls inside a 2 x 2 block.
   EXPECT_FALSE(IsEnlarged(*dense, *one));
+}
+
+namespace {
+
+std::unique_ptr<TBitmap> FilledAt(int W, int H, int PixelsPerInch, TPoint Grid = {}) {
+  auto b = std::make_unique<TBitmap>();
+  b->SetPixelsPerInch(PixelsPerInch);
+  b->SetGridOffset(Grid);
+  b->SetSize(W, H);
+  for (int y = 0; y < b->DeviceHeight(); ++y)
+    for (int x = 0; x < b->DeviceWidth(); ++x) b->ScanLine(y)[x] = kBg;
+  return b;
+}
+
+// The length of the run of Pixel from (X, Y) in steps of (DX, DY).
+int RunOf(const TBitmap& B, int X, int Y, int DX, int DY, uint32_t Pixel) {
+  int n = 0;
+  for (; X >= 0 && Y >= 0 && X < B.DeviceWidth() && Y < B.DeviceHeight() && B.Pixel(X, Y) == Pixel; X += DX, Y += DY)
+    ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST(DenseCanvas, AtFractionalDensitiesEdgesRoundToWholeDevicePixelsAndPensStayWhole) {
+  // 125 %, 150 %, 175 %: logical pixels are one or two device pixels wide by
+  // where they lie; each edge goes to the device pixel its logical position
+  // rounds to, and a one-pixel pen is a whole number of device pixels.
+  const struct {
+    int PixelsPerInch;
+    int Pen;  // device pixels of a one-pixel pen
+  } cases[] = {{120, 1}, {144, 2}, {168, 2}};
+  const uint32_t black = ColorToPixel(clBlack), yellow = ColorToPixel(clYellow);
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.PixelsPerInch);
+    auto b = FilledAt(40, 30, k.PixelsPerInch);
+    TCanvas& c = *b->Canvas();
+    Pen(c, clBlack, 1);
+    Brush(c, clYellow);
+    c.Rectangle(3, 5, 27, 22);
+    auto at = [&](int Logical) { return static_cast<int>((Logical * k.PixelsPerInch + 48) / 96); };
+    const int l = at(3), t = at(5), r = at(27), bot = at(22), my = (t + bot) / 2, mx = (l + r) / 2;
+    EXPECT_EQ(b->DeviceWidth(), at(40));
+    // The outline: the pen's width on all four sides, right and bottom exclusive.
+    EXPECT_EQ(b->Pixel(l - 1, my), kBg);
+    EXPECT_EQ(RunOf(*b, l, my, 1, 0, black), k.Pen);
+    EXPECT_EQ(RunOf(*b, r - 1, my, -1, 0, black), k.Pen);
+    EXPECT_EQ(b->Pixel(r, my), kBg);
+    EXPECT_EQ(RunOf(*b, mx, t, 0, 1, black), k.Pen);
+    EXPECT_EQ(RunOf(*b, mx, bot - 1, 0, -1, black), k.Pen);
+    // Nothing but the three colours: no edge is blended.
+    for (int y = 0; y < b->DeviceHeight(); ++y)
+      for (int x = 0; x < b->DeviceWidth(); ++x) {
+        const uint32_t p = b->Pixel(x, y);
+        ASSERT_TRUE(p == kBg || p == black || p == yellow) << x << "," << y;
+      }
+    // Inside the outline the brush, up to the pen on every side.
+    for (int y = t + k.Pen; y < bot - k.Pen; ++y)
+      for (int x = l + k.Pen; x < r - k.Pen; ++x) ASSERT_EQ(b->Pixel(x, y), yellow) << x << "," << y;
+    // A line from a logical pixel starts on its device edge, as wide as the pen.
+    auto line = FilledAt(40, 30, k.PixelsPerInch);
+    Pen(*line->Canvas(), clBlack, 1);
+    line->Canvas()->MoveTo(9, 25);
+    line->Canvas()->LineTo(9, 3);
+    EXPECT_EQ(line->Pixel(at(9) - 1, at(10)), kBg);
+    EXPECT_EQ(RunOf(*line, at(9), at(10), 1, 0, black), k.Pen);
+    EXPECT_EQ(RunOf(*line, at(9), at(26) - 1, 0, -1, black), at(26) - at(4));  // the end point left out
+  }
+}
+
+TEST(DenseCanvas, APictureDrawnApartWithTheGridOffsetOfItsPlaceIsTheSurfacesOwn) {
+  // Drawn straight onto the surface at (7, 5), or drawn on its own bitmap with
+  // the grid offset of that place and copied there: the same device pixels,
+  // copied 1:1, at every density.
+  auto draw = [](TCanvas& C) {
+    Pen(C, clBlack, 1);
+    Brush(C, clYellow);
+    C.Rectangle(0, 0, 13, 9);
+    Brush(C, clNavy);
+    C.Ellipse(2, 1, 11, 8);
+    Pen(C, clRed, 1);
+    C.MoveTo(1, 7);
+    C.LineTo(12, 2);
+  };
+  for (int ppi : {96, 120, 144, 168, 192}) {
+    SCOPED_TRACE(ppi);
+    auto direct = FilledAt(30, 20, ppi), copied = FilledAt(30, 20, ppi);
+    direct->Canvas()->SetOrigin(7, 5);
+    draw(*direct->Canvas());
+    auto apart = FilledAt(13, 9, ppi, TPoint{7, 5});
+    draw(*apart->Canvas());
+    EXPECT_EQ(apart->DeviceWidth(), direct->DeviceX(20) - direct->DeviceX(7));
+    BitBltCanvas(*copied->Canvas(), 7, 5, 13, 9, *apart->Canvas(), 0, 0);
+    EXPECT_TRUE(SamePixels(*copied, *direct));
+    // Without the offset the picture lies on another rounding: at a
+    // fractional density it is not the surface's.
+    if (ppi % 96 != 0) {
+      auto plain = FilledAt(13, 9, ppi), off = FilledAt(30, 20, ppi);
+      draw(*plain->Canvas());
+      BitBltCanvas(*off->Canvas(), 7, 5, 13, 9, *plain->Canvas(), 0, 0);
+      EXPECT_FALSE(SamePixels(*off, *direct));
+    }
+  }
+}
+
+TEST(DenseCanvas, APictureKeepsVariantsForDenserScreensThatFitItAndDropsThemWithItsGraphic) {
+  TBitmap photo;
+  photo.SetSize(10, 6);
+  // Variant files: one of the right device size at 144 dpi (15 x 9), one of a wrong size, one no BMP.
+  TBitmap right, wrong;
+  right.SetSize(15, 9);
+  right.SetPixel(14, 8, 0x00ABCDEF);
+  wrong.SetSize(21, 12);
+  const std::vector<uint8_t> rightBytes = right.SaveToBytes24(), wrongBytes = wrong.SaveToBytes24();
+  const uint8_t junk[] = {'B', 'M', 1, 2, 3};
+  TPicture picture;
+  picture.SetGraphic(&photo);
+  picture.AddDenseVariant(144, rightBytes.data(), rightBytes.size());
+  picture.AddDenseVariant(192, wrongBytes.data(), wrongBytes.size());
+  picture.AddDenseVariant(120, junk, sizeof junk);
+  const TBitmap* v = picture.DenseVariant(144);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->PixelsPerInch(), 144);
+  EXPECT_EQ(v->Width(), 10);
+  EXPECT_EQ(v->DeviceWidth(), 15);
+  EXPECT_EQ(v->Pixel(14, 8), 0x00ABCDEFu);
+  EXPECT_EQ(picture.DenseVariant(192), nullptr);  // not the picture's size at that density
+  EXPECT_EQ(picture.DenseVariant(120), nullptr);  // not a bitmap
+  EXPECT_EQ(picture.DenseVariant(288), nullptr);  // none given
+
+  TPicture copy;
+  copy.Assign(&picture);
+  EXPECT_NE(copy.DenseVariant(144), nullptr);
+  picture.SetGraphic(&wrong);
+  EXPECT_TRUE(picture.DenseVariants().empty());
+  EXPECT_EQ(picture.DenseVariant(144), nullptr);
 }

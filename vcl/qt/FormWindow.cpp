@@ -711,7 +711,7 @@ void FormWindow::PrepareFirstFrame() {
                                ? p.Surface->WholePicture()
                                : nullptr;
     // Its pixels are the window's only when the backing is as dense as the window.
-    if (drawn && drawn->Scale() != ratio) drawn = nullptr;
+    if (drawn && drawn->PixelsPerInch() != qRound(ratio * 96)) drawn = nullptr;
     if (drawn) {
       FFirstFrame->Add(at, drawn->ScanLine(0), drawn->DeviceWidth(), drawn->DeviceHeight(), drawn->DeviceWidth());
       continue;

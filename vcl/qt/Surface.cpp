@@ -309,13 +309,12 @@ namespace {
 
 int gOffscreen = 0;
 
-// Device pixels per logical one for a widget's backing: its screen's ratio,
-// rounded up at a fractional ratio so that nothing is drawn below the
-// screen's resolution; Qt then scales that picture down, smoothly.
+// The density of a widget's backing: its screen's own, fractional ratios
+// included, so that the backing's pixels are the screen's.
 int BackingScale(const QWidget* W) {
   const qreal ratio = W->devicePixelRatioF();
-  if (!(ratio > 1.0)) return 1;
-  return std::clamp(static_cast<int>(std::ceil(ratio - 1e-3)), 1, 8);
+  if (!(ratio > 1.0)) return 96;
+  return std::clamp(qRound(ratio * 96), 96, 768);
 }
 
 }  // namespace
@@ -400,8 +399,8 @@ void SurfaceWidget::Render() {
   const int w = width(), h = height();
   if (w <= 0 || h <= 0) return;
   // The window may have moved to a screen of another density.
-  if (const int scale = BackingScale(this); scale != FBacking.Scale()) {
-    FBacking.SetScale(scale);
+  if (const int scale = BackingScale(this); scale != FBacking.PixelsPerInch()) {
+    FBacking.SetPixelsPerInch(scale);
     FStale = true;
   }
   if (FBacking.Width() != w || FBacking.Height() != h) {
@@ -494,14 +493,25 @@ void SurfaceWidget::CopyBacking(QPainter& Painter, const QRegion& Region) {
     }
     return;
   }
-  // Scaled down only at a fractional ratio; at a whole one the copy is 1:1.
-  if (s != 1 && !qFuzzyCompare(Painter.device()->devicePixelRatioF(), qreal(s)))
-    Painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  // On a dense screen the backing's pixels are the screen's: the painter
+  // works in device pixels, its origin on the whole device pixel nearest to
+  // the widget's, and each rectangle goes 1:1, a device pixel wider each way
+  // so that the edge pixels the screen shares with the next rectangle are set.
+  const QRect device(0, 0, FBacking.DeviceWidth(), FBacking.DeviceHeight());
+  if (s != 1) {
+    const QPointF at = Painter.deviceTransform().map(QPointF(0, 0));
+    Painter.setWorldTransform(QTransform::fromTranslate(qRound(at.x()), qRound(at.y())) *
+                              Painter.deviceTransform().inverted());
+  }
   for (const QRect& part : Region) {
     const QRect r = part.intersected(held);
     if (r.isEmpty()) continue;
     // The same rectangle in the backing's device pixels.
-    const QRect d(r.left() * s, r.top() * s, r.width() * s, r.height() * s);
+    const QRect d = s == 1 ? r
+                           : QRect(QPoint(FBacking.DeviceX(r.left()) - 1, FBacking.DeviceY(r.top()) - 1),
+                                   QPoint(FBacking.DeviceX(r.right() + 1), FBacking.DeviceY(r.bottom() + 1)))
+                                 .intersected(device);
+    if (d.isEmpty()) continue;
     if (FOpaque.width() < d.width() || FOpaque.height() < d.height())
       FOpaque =
           QImage(std::max(FOpaque.width(), d.width()), std::max(FOpaque.height(), d.height()), QImage::Format_RGB32);
@@ -510,12 +520,7 @@ void SurfaceWidget::CopyBacking(QPainter& Painter, const QRegion& Region) {
       auto* dst = reinterpret_cast<uint32_t*>(FOpaque.scanLine(y));
       for (int x = 0; x < d.width(); ++x) dst[x] = src[x] | 0xFF000000u;
     }
-    if (s == 1) {
-      Painter.drawImage(r.topLeft(), FOpaque, QRect(0, 0, r.width(), r.height()));
-    } else {
-      FOpaque.setDevicePixelRatio(s);
-      Painter.drawImage(QRectF(r), FOpaque, QRectF(0, 0, d.width(), d.height()));
-    }
+    Painter.drawImage(d.topLeft(), FOpaque, QRect(0, 0, d.width(), d.height()));
   }
 }
 
