@@ -1,0 +1,83 @@
+#include "qt/ToolCaption.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+#include <utility>
+
+namespace vclqt {
+
+ToolCaption::ToolCaption(QWidget* Frame, std::function<void()> CloseBox) : QWidget(Frame), FClose(std::move(CloseBox)) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+QRect ToolCaption::CloseBox() const { return QRect(width() - height(), 0, height(), height()).adjusted(2, 2, -2, -2); }
+
+void ToolCaption::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const bool active = window()->isActiveWindow();
+  const QPalette& pal = palette();
+  p.fillRect(rect(), active ? pal.color(QPalette::Highlight) : pal.color(QPalette::Mid));
+  const QColor ink = active ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Window);
+  QFont f = font();
+  f.setBold(true);
+  f.setPixelSize(height() - 7);
+  p.setFont(f);
+  p.setPen(ink);
+  const QRect text = rect().adjusted(4, 0, -height() - 2, 0);
+  p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+             QFontMetrics(f).elidedText(window()->windowTitle(), Qt::ElideRight, text.width()));
+  const QRect box = CloseBox();
+  p.fillRect(box, FPressedOnClose && box.contains(FLastPos) ? pal.color(QPalette::Dark) : pal.color(QPalette::Button));
+  p.setPen(QPen(pal.color(QPalette::ButtonText), 1.5));
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF cross = QRectF(box).adjusted(3.5, 3.5, -3.5, -3.5);
+  p.drawLine(cross.topLeft(), cross.bottomRight());
+  p.drawLine(cross.bottomLeft(), cross.topRight());
+}
+
+void ToolCaption::mousePressEvent(QMouseEvent* E) {
+  if (E->button() != Qt::LeftButton) return;
+  FLastPos = E->position().toPoint();
+  FPressedOnClose = CloseBox().contains(FLastPos);
+  if (FPressedOnClose)
+    update();
+  else if (QWindow* w = window()->windowHandle())
+    w->startSystemMove();
+}
+
+void ToolCaption::mouseMoveEvent(QMouseEvent* E) {
+  FLastPos = E->position().toPoint();
+  if (FPressedOnClose) update();
+}
+
+void ToolCaption::mouseReleaseEvent(QMouseEvent* E) {
+  if (E->button() != Qt::LeftButton || !std::exchange(FPressedOnClose, false)) return;
+  update();
+  if (CloseBox().contains(E->position().toPoint())) FClose();
+}
+
+bool ToolCaption::event(QEvent* E) {
+  // Its window's activation reaches the caption as these two.
+  if (E->type() == QEvent::WindowActivate || E->type() == QEvent::WindowDeactivate) update();
+  return QWidget::event(E);
+}
+
+Qt::Edges EdgesAt(const QPoint& Pos, const QSize& Size) {
+  Qt::Edges edges;
+  if (Pos.x() < kEdge) edges |= Qt::LeftEdge;
+  if (Pos.x() >= Size.width() - kEdge) edges |= Qt::RightEdge;
+  if (Pos.y() < kEdge) edges |= Qt::TopEdge;
+  if (Pos.y() >= Size.height() - kEdge) edges |= Qt::BottomEdge;
+  return edges;
+}
+
+Qt::CursorShape CursorFor(Qt::Edges E) {
+  if (E == (Qt::LeftEdge | Qt::TopEdge) || E == (Qt::RightEdge | Qt::BottomEdge)) return Qt::SizeFDiagCursor;
+  if (E == (Qt::RightEdge | Qt::TopEdge) || E == (Qt::LeftEdge | Qt::BottomEdge)) return Qt::SizeBDiagCursor;
+  if (E & (Qt::LeftEdge | Qt::RightEdge)) return Qt::SizeHorCursor;
+  if (E & (Qt::TopEdge | Qt::BottomEdge)) return Qt::SizeVerCursor;
+  return Qt::ArrowCursor;
+}
+
+}  // namespace vclqt
