@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "FloatingPanel.h"
 #include "StdCtrls.h"
 #include "Windows.h"
 
@@ -50,7 +51,26 @@ TRect TCustomForm::ClientRect() const {
 
 TPoint TCustomForm::ClientOrigin() const {
   const TRect m = FrameMargins();
-  return {Left() + m.Left, Top() + m.Top};
+  const TRect r = ScreenBoundsRect();
+  return {r.Left + m.Left, r.Top + m.Top};
+}
+
+TRect TCustomForm::ScreenBoundsRect() const {
+  const TCustomForm* host = Host();
+  if (!host) return BoundsRect();
+  const TPoint o = host->ClientOrigin();
+  return Bounds(o.X + Left(), o.Y + Top(), Width(), Height());
+}
+
+TRect TCustomForm::KeepArea() const {
+  if (const TCustomForm* host = Host()) return host->ClientRect();
+  return Rect(0, 0, Screen->Width(), Screen->Height());
+}
+
+bool TCustomForm::FloatsInMainForm() const {
+  const TCustomForm* main = Application ? Application->MainForm() : nullptr;
+  const bool tool = FBorderStyle == bsToolWindow || FBorderStyle == bsSizeToolWin;
+  return main && main != this && (tool || FFormStyle == fsStayOnTop) && !WindowSystem().PlacesWindows();
 }
 
 TRect TCustomForm::FrameMargins() const { return HandleAllocated() ? FormWindow()->FrameMargins() : TRect{}; }
@@ -152,7 +172,14 @@ void TCustomForm::CaptionChanged() {
   if (HandleAllocated()) Window()->TextChanged();
 }
 
-std::unique_ptr<TControlWindow> TCustomForm::CreateControlWindow() { return WindowSystem().CreateFormWindow(this); }
+std::unique_ptr<TControlWindow> TCustomForm::CreateControlWindow() {
+  if (!FloatsInMainForm()) return WindowSystem().CreateFormWindow(this);
+  TCustomForm* main = Application->MainForm();
+  main->HandleNeeded();
+  FHost = main;
+  FHostAlive = main->WeakRef();
+  return WindowSystem().CreatePanelWindow(this, main);
+}
 
 void TCustomForm::ApplyPosition() {
   if (FPlaced) return;
@@ -160,6 +187,17 @@ void TCustomForm::ApplyPosition() {
   // A form aligned to the client fills the work area with its outer frame.
   if (Align() == alClient) {
     SetBoundsRect(Screen->WorkAreaRect());
+    return;
+  }
+  if (Host()) {
+    // A panel goes where the program puts it, or else to its host's middle
+    // (the layer is the system that places it), and is kept inside.
+    const TRect area = KeepArea();
+    TRect r = BoundsRect();
+    if (FPosition != poDesigned)
+      r = Bounds(area.Left + (area.Width() - Width()) / 2, area.Top + (area.Height() - Height()) / 2, Width(),
+                 Height());
+    SetBoundsRect(panel::KeepWithin(r, area));
     return;
   }
   const TCustomForm* main = Application->MainForm();

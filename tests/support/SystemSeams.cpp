@@ -44,6 +44,10 @@ class TSeamedSystem : public TWindowSystem {
   std::shared_ptr<const TTextFace> TextFace(const TFont& Font) override { return FReal->TextFace(Font); }
   std::unique_ptr<TControlWindow> CreateSurface(TWinControl* Control) override { return FReal->CreateSurface(Control); }
   std::unique_ptr<TFormWindow> CreateFormWindow(TCustomForm* Form) override { return FReal->CreateFormWindow(Form); }
+  bool PlacesWindows() const override { return FReal->PlacesWindows(); }
+  std::unique_ptr<TFormWindow> CreatePanelWindow(TCustomForm* Panel, TCustomForm* Host) override {
+    return FReal->CreatePanelWindow(Panel, Host);
+  }
   std::unique_ptr<TControlWindow> CreateButton(TButton* Button) override { return FReal->CreateButton(Button); }
   std::unique_ptr<TEditWindow> CreateEdit(TEdit* Edit) override { return FReal->CreateEdit(Edit); }
   std::unique_ptr<TComboBoxWindow> CreateComboBox(TComboBox* ComboBox) override {

@@ -95,6 +95,9 @@ class QtWindowSystem : public TWindowSystem {
   std::unique_ptr<TFormWindow> CreateFormWindow(TCustomForm* Form) override {
     return std::make_unique<FormWindow>(Form);
   }
+  std::unique_ptr<TFormWindow> CreatePanelWindow(TCustomForm* Panel, TCustomForm*) override {
+    return std::make_unique<FormWindow>(Panel);
+  }
   std::unique_ptr<TControlWindow> CreateButton(TButton* Button) override { return MakeButtonWindow(Button); }
   std::unique_ptr<TEditWindow> CreateEdit(TEdit* Edit) override { return MakeEditWindow(Edit); }
   std::unique_ptr<TComboBoxWindow> CreateComboBox(TComboBox* ComboBox) override { return MakeComboBoxWindow(ComboBox); }
