@@ -189,15 +189,16 @@ void TCustomForm::ApplyPosition() {
     SetBoundsRect(Screen->WorkAreaRect());
     return;
   }
-  if (Host()) {
-    // A panel goes where the program puts it, or else to its host's middle
-    // (the layer is the system that places it), and is kept inside.
-    const TRect area = KeepArea();
+  if (const TCustomForm* host = Host()) {
+    // A panel goes where the program puts it, or else over the middle of its
+    // host's window, as a window centred on it would (the layer is the system
+    // that places it); either way it is kept inside the host's client area.
     TRect r = BoundsRect();
-    if (FPosition != poDesigned)
-      r = Bounds(area.Left + (area.Width() - Width()) / 2, area.Top + (area.Height() - Height()) / 2, Width(),
-                 Height());
-    SetBoundsRect(panel::KeepWithin(r, area));
+    if (FPosition != poDesigned) {
+      const TRect m = host->FrameMargins();
+      r = Bounds((host->Width() - Width()) / 2 - m.Left, (host->Height() - Height()) / 2 - m.Top, Width(), Height());
+    }
+    SetBoundsRect(panel::KeepWithin(r, KeepArea()));
     return;
   }
   const TCustomForm* main = Application->MainForm();

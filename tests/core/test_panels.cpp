@@ -92,15 +92,18 @@ TEST_F(Panels, EachPopupOpensAtItsPlaceInTheMainWindowAndComesBackWhereItWasMove
   }
 }
 
-TEST_F(Panels, TheHelpAndSupportWindowsAreCentredInTheMainWindow) {
+TEST_F(Panels, TheHelpAndSupportWindowsAreCentredOnTheMainWindow) {
   for (TCustomForm* window : {static_cast<TCustomForm*>(Help()), static_cast<TCustomForm*>(Form->SetSup->TechForm())}) {
     ASSERT_NE(window, nullptr);
     SCOPED_TRACE(window->Caption());
     window->Show();
     Tws().Settle();
     EXPECT_EQ(window->Host(), Form);
-    EXPECT_EQ(window->Left(), (Form->ClientWidth() - window->Width()) / 2);
-    EXPECT_EQ(window->Top(), (Form->ClientHeight() - window->Height()) / 2);
+    // Over the middle of the main window, frame and menu bar included, as the
+    // board centres itself: in client coordinates.
+    const TRect m = Form->FrameMargins();
+    EXPECT_EQ(window->Left(), (Form->Width() - window->Width()) / 2 - m.Left);
+    EXPECT_EQ(window->Top(), (Form->Height() - window->Height()) / 2 - m.Top);
     EXPECT_TRUE(Tws().Shown(window));
     window->Hide();
   }

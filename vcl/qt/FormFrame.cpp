@@ -67,7 +67,10 @@ void FormFrame::showEvent(QShowEvent* E) {
 void FormFrame::changeEvent(QEvent* E) {
   QMainWindow::changeEvent(E);
   if (E->type() == QEvent::ActivationChange) {
-    DeliverActivation(FForm, isActiveWindow());
+    if (FOwner->HasPanels())
+      FOwner->KeyboardMoved();
+    else
+      DeliverActivation(FForm, isActiveWindow());
   } else if (E->type() == QEvent::WindowStateChange) {
     FOwner->StateChanged(static_cast<QWindowStateChangeEvent*>(E)->oldState());
   }

@@ -14,6 +14,7 @@
 #include "qt/FormFrame.h"
 #include "qt/MenuBar.h"
 #include "qt/MenuEnterFilter.h"
+#include "qt/PanelWindow.h"
 #include "qt/Surface.h"
 #include "qt/Text.h"
 #include "qt/ToolCaption.h"
@@ -91,6 +92,15 @@ FormWindow::~FormWindow() {
   // The windows that ride on this one belong to forms of their own, which
   // destroy them later (the main window's own tool windows among them): Qt
   // must not take them along now.
+  if (FClient) {
+    // The same for the panels on the client surface.
+    const QObjectList children = FClient->children();
+    for (QObject* child : children)
+      if (auto* frame = dynamic_cast<PanelFrame*>(child)) {
+        frame->hide();
+        frame->setParent(nullptr);
+      }
+  }
   if (FWindow) {
     const QObjectList children = FWindow->children();  // a copy: the loop takes some away
     for (QObject* child : children) {
@@ -412,6 +422,52 @@ void FormWindow::Hide() {
   Tell(Event(TPlacementEvent::TKind::Hide));
 }
 
-void FormWindow::Activate() { AskActive(FWindow); }
+void FormWindow::Activate() {
+  // With panels on it, the form's own keyboard is asked for, not only the window.
+  if (FHasPanels)
+    SetFocus();
+  else
+    AskActive(FWindow);
+}
+
+void FormWindow::PanelCreated() {
+  if (std::exchange(FHasPanels, true)) return;
+  if (FForm->Active()) {
+    FKeyboardIn = FForm;
+    FKeyboardAlive = FForm->WeakRef();
+  }
+  static bool watching = false;
+  if (watching) return;
+  watching = true;
+  QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget* Old, QWidget* Now) {
+    for (QWidget* w : {Old, Now}) {
+      TWinControl* top = w ? OwningControl(w->window()) : nullptr;
+      if (auto* host = top ? dynamic_cast<FormWindow*>(HostOf(top)) : nullptr; host && host->HasPanels())
+        host->KeyboardMoved();
+    }
+  });
+}
+
+void FormWindow::KeyboardMoved() {
+  TCustomForm* now = nullptr;
+  if (FWindow && FWindow->isActiveWindow()) {
+    now = FForm;
+    for (QWidget* w = QApplication::focusWidget(); w && w != FWindow; w = w->parentWidget())
+      if (auto* frame = dynamic_cast<PanelFrame*>(w)) {
+        if (frame->isVisible()) now = frame->Form();
+        break;
+      }
+  }
+  TCustomForm* old = FKeyboardAlive.expired() ? nullptr : FKeyboardIn;
+  if (now == old) return;
+  FKeyboardIn = now;
+  FKeyboardAlive = now ? now->WeakRef() : std::weak_ptr<void>();
+  if (old) DeliverActivation(old, false);
+  if (now && FKeyboardIn == now && !FKeyboardAlive.expired()) DeliverActivation(now, true);
+  // The captions show which panel has the keyboard.
+  if (FClient)
+    for (QObject* child : FClient->children())
+      if (auto* frame = dynamic_cast<PanelFrame*>(child)) frame->update();
+}
 
 }  // namespace vclqt

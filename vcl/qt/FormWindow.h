@@ -47,6 +47,13 @@ class FormWindow : public WidgetWindow<TFormWindow> {
 
   MenuBar* Menu() const { return FMenuBar.get(); }
 
+  // Panels (PanelWindow) lie on this window's client surface. From the first
+  // one on, the window's activation goes to the form among this one and its
+  // panels that holds the keyboard; told whenever that may have changed.
+  void PanelCreated();
+  void KeyboardMoved();
+  bool HasPanels() const { return FHasPanels; }
+
  private:
   friend class FormFrame;
   // The window system's frame alone, without the menu bar: the one it
@@ -98,6 +105,10 @@ class FormWindow : public WidgetWindow<TFormWindow> {
   // The placement's timer: it looks again when this runs out.
   QTimer* FLook = nullptr;
   int FTraceId = 0;  // this window's number in the placement trace
+  bool FHasPanels = false;
+  // The form that heard its activation last, this one or a panel on it.
+  TCustomForm* FKeyboardIn = nullptr;
+  std::weak_ptr<void> FKeyboardAlive;
 };
 
 }  // namespace vclqt

@@ -15,25 +15,29 @@ QRect ToolCaption::CloseBox() const { return QRect(width() - height(), 0, height
 
 void ToolCaption::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  const bool active = window()->isActiveWindow();
-  const QPalette& pal = palette();
-  p.fillRect(rect(), active ? pal.color(QPalette::Highlight) : pal.color(QPalette::Mid));
-  const QColor ink = active ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Window);
-  QFont f = font();
+  PaintCaption(p, rect(), CloseBox(), window()->windowTitle(), window()->isActiveWindow(),
+               FPressedOnClose && CloseBox().contains(FLastPos), palette(), font());
+}
+
+void PaintCaption(QPainter& P, const QRect& Caption, const QRect& Box, const QString& Title, bool Active,
+                  bool BoxPressed, const QPalette& Palette, const QFont& Font) {
+  P.save();
+  P.fillRect(Caption, Active ? Palette.color(QPalette::Highlight) : Palette.color(QPalette::Mid));
+  const QColor ink = Active ? Palette.color(QPalette::HighlightedText) : Palette.color(QPalette::Window);
+  QFont f = Font;
   f.setBold(true);
-  f.setPixelSize(height() - 7);
-  p.setFont(f);
-  p.setPen(ink);
-  const QRect text = rect().adjusted(4, 0, -height() - 2, 0);
-  p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-             QFontMetrics(f).elidedText(window()->windowTitle(), Qt::ElideRight, text.width()));
-  const QRect box = CloseBox();
-  p.fillRect(box, FPressedOnClose && box.contains(FLastPos) ? pal.color(QPalette::Dark) : pal.color(QPalette::Button));
-  p.setPen(QPen(pal.color(QPalette::ButtonText), 1.5));
-  p.setRenderHint(QPainter::Antialiasing);
-  const QRectF cross = QRectF(box).adjusted(3.5, 3.5, -3.5, -3.5);
-  p.drawLine(cross.topLeft(), cross.bottomRight());
-  p.drawLine(cross.bottomLeft(), cross.topRight());
+  f.setPixelSize(Caption.height() - 7);
+  P.setFont(f);
+  P.setPen(ink);
+  const QRect text = Caption.adjusted(4, 0, -Caption.height() - 2, 0);
+  P.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, QFontMetrics(f).elidedText(Title, Qt::ElideRight, text.width()));
+  P.fillRect(Box, BoxPressed ? Palette.color(QPalette::Dark) : Palette.color(QPalette::Button));
+  P.setPen(QPen(Palette.color(QPalette::ButtonText), 1.5));
+  P.setRenderHint(QPainter::Antialiasing);
+  const QRectF cross = QRectF(Box).adjusted(3.5, 3.5, -3.5, -3.5);
+  P.drawLine(cross.topLeft(), cross.bottomRight());
+  P.drawLine(cross.bottomLeft(), cross.topRight());
+  P.restore();
 }
 
 void ToolCaption::mousePressEvent(QMouseEvent* E) {

@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <functional>
 
+class QPainter;
+
 namespace vclqt {
 
 // The caption's height, and the width of the edges that resize the window.
@@ -31,6 +33,11 @@ class ToolCaption : public QWidget {
   bool FPressedOnClose = false;
   QPoint FLastPos;
 };
+
+// Draws a thin caption: its background in the active or inactive colour,
+// the title, and the close box (pressed or not) with its cross.
+void PaintCaption(QPainter& P, const QRect& Caption, const QRect& Box, const QString& Title, bool Active,
+                  bool BoxPressed, const QPalette& Palette, const QFont& Font);
 
 // The window's edges that a press at Pos resizes, for a window of Size
 // whose edges are kEdge wide.
