@@ -67,6 +67,17 @@ TRect TCustomForm::KeepArea() const {
   return Rect(0, 0, Screen->Width(), Screen->Height());
 }
 
+void TCustomForm::Resize() {
+  auto alive = WeakRef();
+  TCustomControl::Resize();
+  for (int i = 0; i < Screen->FormCount() && !alive.expired(); ++i) {
+    TCustomForm* panel = Screen->Forms(i);
+    if (panel->Host() != this) continue;
+    const TRect inside = panel::KeepWithin(panel->BoundsRect(), panel->KeepArea());
+    if (inside != panel->BoundsRect()) GuardedCall([&] { panel->SetBoundsRect(inside); });
+  }
+}
+
 bool TCustomForm::FloatsInMainForm() const {
   const TCustomForm* main = Application ? Application->MainForm() : nullptr;
   const bool tool = FBorderStyle == bsToolWindow || FBorderStyle == bsSizeToolWin;

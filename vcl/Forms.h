@@ -134,6 +134,8 @@ class TCustomForm : public TCustomControl {
   std::unique_ptr<TControlWindow> CreateControlWindow() override;
   // A form's class redraws the whole window, children included, when it changes size.
   void RedrawAfterResize() override { InvalidateTree(); }
+  // A host's panels stay inside its client area as it changes size.
+  void Resize() override;
   void CaptionChanged() override;
   void SizeLimitsChanged() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;

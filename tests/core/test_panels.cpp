@@ -154,6 +154,20 @@ TEST_F(Panels, CaptionAndEdgesMoveAndResizeThePopupWithinTheMainWindow) {
   EXPECT_FALSE(PopupShown(Form->IRQ));
 }
 
+// The main window made smaller (restored from maximised) takes its panels
+// along inside its client area, moved but not resized.
+TEST_F(Panels, APanelStaysInsideTheMainWindowWhenTheWindowShrinks) {
+  PutAwayHelp();
+  TPopupForm* popup = OpenFromMenu("Load", Form->Load);
+  ASSERT_NE(popup, nullptr);
+  const TRect before = popup->BoundsRect();
+  Tws().UserResize(Form, before.Right - 100, before.Bottom - 50);
+  ASSERT_EQ(Form->ClientWidth(), before.Right - 100);
+  EXPECT_EQ(popup->BoundsRect(), Bounds(Form->ClientWidth() - before.Width(), Form->ClientHeight() - before.Height(),
+                                        before.Width(), before.Height()));
+  EXPECT_TRUE(PopupShown(Form->Load));
+}
+
 // From a circle into its popup a pixel at a time, and on out of it: through
 // the caption the pointer is inside the popup, and the board around it,
 // above the caption as well, is outside. With a pointer the system cannot
