@@ -354,11 +354,19 @@ for name in Base IRQ Load; do
   keys_entry $downs
   wait_until 4 "'$name' shown again where it was moved" panel_at $((x - 37)) $((y + 23)) ||
     fail "'$name' shown again is not where it was moved to"
+  # Its bottom-right corner dragged out: larger by as much, in the same place.
+  w=$pan_w h=$pan_h
+  drag $((pan_l + pan_w - 2)) $((pan_t + pan_h - 2)) $((pan_l + pan_w - 2 + 30)) $((pan_t + pan_h - 2 + 20))
+  # The pointer away: screenshots show it, over the frame here.
+  park
+  grown() { panel_at $((x - 37)) $((y + 23)) && ((pan_w == w + 30 && pan_h == h + 20)) ||
+    { echo "'$name' is ${pan_w:-?}x${pan_h:-?}, not $((w + 30))x$((h + 20))" >&2; return 1; }; }
+  wait_until 4 "'$name' larger by the drag of its corner" grown || fail "the drag of its corner did not enlarge '$name'"
   xdotool key Escape
   wait_until 4 "no panel up" no_panel || fail "Escape left '$name' up"
   downs=$((downs + 1))
 done
-echo "PASS: every option from the Settings menu by the keys, each at its place; moved by its caption, each came back where it was left"
+echo "PASS: every option from the Settings menu by the keys, each at its place; moved by its caption, each came back where it was left, and grew from its corner"
 
 # The interrupt circle's centre on the screen.
 mapfile -t circles <"$work/looks/circles.txt"

@@ -67,9 +67,10 @@ class FormWindow : public WidgetWindow<TFormWindow> {
   bool PlacedBySystem() const;
   int MenuHeight() const;
   bool IsTool() const;
-  // A tool window on Wayland draws its own thin caption with a close box only,
-  // and its resizing edges: the decorations Qt draws there offer minimise and
-  // maximise to every window. The caption and edges lie inside the window.
+  // A tool window of its own on Wayland (one that is not a panel) draws its
+  // own thin caption with a close box only, and its resizing edges: the
+  // decorations Qt draws there offer minimise and maximise to every window.
+  // The caption and edges lie inside the window.
   bool OwnCaption() const { return FCaption != nullptr; }
   // The window's own caption and edges, as margins around the client.
   TRect OwnFrame() const;

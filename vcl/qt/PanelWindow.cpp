@@ -82,7 +82,6 @@ void PanelFrame::mouseReleaseEvent(QMouseEvent* E) {
     FBoxPressed = false;
     update();
   }
-  QPointer<PanelFrame> self(this);
   DeliverPanelFrameUp(FForm, mbLeft, InHost(E->position()));
 }
 
