@@ -106,6 +106,28 @@ TEST_F(QtPanels, TheFormThatHoldsTheKeyboardIsTheActiveOne) {
   EXPECT_FALSE(Main->Active());
 }
 
+// Brought to the front, a tool panel that does not stay on top stays below
+// one that does; both stay above the main window's own surface.
+TEST_F(QtPanels, AStayOnTopPanelStaysAboveOneThatDoesNot) {
+  auto* tool = new TForm(Main);
+  tool->SetBorderStyle(bsSizeToolWin);
+  tool->SetPosition(poDesigned);
+  tool->SetBounds(100, 80, 200, 150);
+  tool->Show();
+  sim::Process(30);
+  ASSERT_EQ(tool->Host(), Main);
+  QWidget* client = vclqt::HostOf(Main)->Client();
+  QWidget* toolFrame = vclqt::HostOf(tool)->Outer();
+  tool->SetFocus();
+  sim::Process(30);
+  const QObjectList order = client->children();  // bottom first
+  EXPECT_LT(order.indexOf(toolFrame), order.indexOf(Frame()));
+  const QImage shot = client->grab().toImage();
+  // Where the two overlap, the stay-on-top panel's frame shows.
+  EXPECT_EQ(shot.pixel(239, 100), Frame()->palette().color(QPalette::Shadow).rgb());
+  delete tool;
+}
+
 TEST_F(QtPanels, AScreenReaderSeesAWindowWithTheTitle) {
   QAccessibleInterface* face = QAccessible::queryAccessibleInterface(Frame());
   ASSERT_NE(face, nullptr);

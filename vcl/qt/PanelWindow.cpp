@@ -147,7 +147,14 @@ void PanelWindow::Flush() {
 }
 
 void PanelWindow::Raise() {
-  if (FFrame) FFrame->raise();
+  if (!FFrame) return;
+  FFrame->raise();
+  // Brought to the front, a panel that does not stay on top still stays
+  // below those that do.
+  if (FForm->FormStyle() == fsStayOnTop || !FFrame->parentWidget()) return;
+  for (QObject* child : FFrame->parentWidget()->children())
+    if (auto* other = dynamic_cast<PanelFrame*>(child); other && other->Form()->FormStyle() == fsStayOnTop)
+      other->raise();
 }
 
 TRect PanelWindow::FrameMargins() const { return panel::Margins(); }
@@ -160,7 +167,7 @@ void PanelWindow::SetFocus() {
     QTimer::singleShot(0, FFrame, [this, alive = FForm->WeakRef()] {
       if (!alive.expired() && FFrame && FFrame->isVisible()) SetFocus();
     });
-  FFrame->raise();
+  Raise();
   if (QWidget* top = FFrame->window(); top && !top->isActiveWindow()) top->activateWindow();
   TWinControl* active = FForm->ActiveControl();
   WidgetHost* host = active && active != FForm ? HostOf(active) : nullptr;
@@ -184,7 +191,7 @@ void PanelWindow::Show() {
   BoundsChanged();
   FClient->Render();
   FFrame->show();
-  FFrame->raise();
+  Raise();
   // Shown, a panel takes the keyboard as a new window would.
   SetFocus();
 }
