@@ -263,6 +263,8 @@ wait_focus_on Setup
 xdotool key Return
 wait_until 4 "the tour's popup in place of the help window" one_panel && ((pan_w < 300)) ||
   fail "Enter in the help window opened no popup"
+# Its place on this first show, checked once the board is found.
+first_base="$pan_l $pan_t"
 xdotool key Escape
 wait_until 4 "no panel up" no_panel || fail "Escape left the tour's popup up"
 echo "PASS: Enter in the help window started the tour; Escape closed its popup"
@@ -287,6 +289,7 @@ for p in Base:BasePanel IRQ:IRQPanel Load:LoadPanel; do
   [[ -n $l && -n $t ]] || fail "no place of ${p#*:} in $layout"
   place[${p%%:*}]="$((pic_x + l - board_l0)) $((pic_y + t - board_t0))"
 done
+[[ $first_base == "${place[Base]}" ]] || fail "the tour's 'Base Address' first showed at $first_base, not at ${place[Base]}"
 
 # The help window from the Help menu, centred on the main window as Weston
 # shows it (each centring rounds down).
