@@ -294,8 +294,11 @@ start_xvfb() {
 #   start_weston headless 1280 1024 || fail "no Weston"
 start_weston() {
   local backend=$1 socket=settings-$1-$$ log=$XDG_RUNTIME_DIR/weston-$1.log
+  # Weston's defaults but for its on-screen keyboard, which a text box with
+  # the keyboard would bring up over the lower part of the screen.
+  printf '[input-method]\npath=\n' >"$XDG_RUNTIME_DIR/weston.ini"
   weston --backend="$backend-backend.so" --use-pixman --socket="$socket" --width="$2" --height="$3" --debug \
-    --no-config --idle-time=0 >"$log" 2>&1 &
+    --config="$XDG_RUNTIME_DIR/weston.ini" --idle-time=0 >"$log" 2>&1 &
   weston_pid=$!
   local watch_pids=$weston_pid wait_shot_prefix=''
   wait_until 5 "Weston's socket" test -S "$XDG_RUNTIME_DIR/$socket" ||

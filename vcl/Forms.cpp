@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "FloatingPanel.h"
 #include "Registry.h"
 #include "StdCtrls.h"
 #include "Windows.h"
@@ -51,7 +52,37 @@ TRect TCustomForm::ClientRect() const {
 
 TPoint TCustomForm::ClientOrigin() const {
   const TRect m = FrameMargins();
-  return {Left() + m.Left, Top() + m.Top};
+  const TRect r = ScreenBoundsRect();
+  return {r.Left + m.Left, r.Top + m.Top};
+}
+
+TRect TCustomForm::ScreenBoundsRect() const {
+  const TCustomForm* host = Host();
+  if (!host) return BoundsRect();
+  const TPoint o = host->ClientOrigin();
+  return Bounds(o.X + Left(), o.Y + Top(), Width(), Height());
+}
+
+TRect TCustomForm::KeepArea() const {
+  if (const TCustomForm* host = Host()) return host->ClientRect();
+  return Rect(0, 0, Screen->Width(), Screen->Height());
+}
+
+void TCustomForm::Resize() {
+  auto alive = WeakRef();
+  TCustomControl::Resize();
+  for (int i = 0; i < Screen->FormCount() && !alive.expired(); ++i) {
+    TCustomForm* panel = Screen->Forms(i);
+    if (panel->Host() != this) continue;
+    const TRect inside = panel::KeepWithin(panel->BoundsRect(), panel->KeepArea());
+    if (inside != panel->BoundsRect()) GuardedCall([&] { panel->SetBoundsRect(inside); });
+  }
+}
+
+bool TCustomForm::FloatsInMainForm() const {
+  const TCustomForm* main = Application ? Application->MainForm() : nullptr;
+  const bool tool = FBorderStyle == bsToolWindow || FBorderStyle == bsSizeToolWin;
+  return main && main != this && (tool || FFormStyle == fsStayOnTop) && !WindowSystem().PlacesWindows();
 }
 
 TRect TCustomForm::FrameMargins() const { return HandleAllocated() ? FormWindow()->FrameMargins() : TRect{}; }
@@ -153,7 +184,14 @@ void TCustomForm::CaptionChanged() {
   if (HandleAllocated()) Window()->TextChanged();
 }
 
-std::unique_ptr<TControlWindow> TCustomForm::CreateControlWindow() { return WindowSystem().CreateFormWindow(this); }
+std::unique_ptr<TControlWindow> TCustomForm::CreateControlWindow() {
+  if (!FloatsInMainForm()) return WindowSystem().CreateFormWindow(this);
+  TCustomForm* main = Application->MainForm();
+  main->HandleNeeded();
+  FHost = main;
+  FHostAlive = main->WeakRef();
+  return WindowSystem().CreatePanelWindow(this, main);
+}
 
 void TCustomForm::ApplyPosition() {
   if (FPlaced) return;
@@ -161,6 +199,18 @@ void TCustomForm::ApplyPosition() {
   // A form aligned to the client fills the work area with its outer frame.
   if (Align() == alClient) {
     SetBoundsRect(Screen->WorkAreaRect());
+    return;
+  }
+  if (const TCustomForm* host = Host()) {
+    // A panel goes where the program puts it, or else over the middle of its
+    // host's window, as a window centred on it would (the layer is the system
+    // that places it); either way it is kept inside the host's client area.
+    TRect r = BoundsRect();
+    if (FPosition != poDesigned) {
+      const TRect m = host->FrameMargins();
+      r = Bounds((host->Width() - Width()) / 2 - m.Left, (host->Height() - Height()) / 2 - m.Top, Width(), Height());
+    }
+    SetBoundsRect(panel::KeepWithin(r, KeepArea()));
     return;
   }
   const TCustomForm* main = Application->MainForm();

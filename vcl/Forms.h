@@ -86,6 +86,18 @@ class TCustomForm : public TCustomControl {
 
   void WndProc(TMessage& Message) override;
 
+  // Where the window system cannot place top-level windows, a stay-on-top or
+  // tool form other than the main form is a panel inside the main form's
+  // client area (decided when its window is made): Host is that form, or
+  // null for a form with a window of its own. A panel's Left and Top are
+  // points of its host's client area.
+  TCustomForm* Host() const { return FHostAlive.expired() ? nullptr : FHost; }
+  // The outer bounds in screen coordinates.
+  TRect ScreenBoundsRect() const;
+  // Where the form is kept, in the coordinates of its Left and Top: the
+  // screen, or a panel's host's client area.
+  TRect KeepArea() const;
+
   // The form's top-level window, once HandleNeeded has made it.
   TFormWindow* FormWindow() const { return static_cast<TFormWindow*>(Window()); }
 
@@ -123,6 +135,8 @@ class TCustomForm : public TCustomControl {
   std::unique_ptr<TControlWindow> CreateControlWindow() override;
   // A form's class redraws the whole window, children included, when it changes size.
   void RedrawAfterResize() override { InvalidateTree(); }
+  // A host's panels stay inside its client area as it changes size.
+  void Resize() override;
   void CaptionChanged() override;
   void SizeLimitsChanged() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -131,6 +145,7 @@ class TCustomForm : public TCustomControl {
   friend class TScreen;
   friend class TApplication;
   void ApplyPosition();
+  bool FloatsInMainForm() const;
 
   TFormBorderStyle FBorderStyle = bsSizeable;
   TFormStyle FFormStyle = fsNormal;
@@ -147,6 +162,8 @@ class TCustomForm : public TCustomControl {
   // so that a frame that comes later goes around them; -1: none.
   int FAskedClientWidth = -1, FAskedClientHeight = -1;
   bool FFromSystem = false;  // bounds are being set from the window system's word
+  TCustomForm* FHost = nullptr;
+  std::weak_ptr<void> FHostAlive;
   TWinControl* FActiveControl = nullptr;
   TWinControl* FFocused = nullptr;  // where the focus was last seen; null: the form itself
   std::weak_ptr<void> FFocusedAlive;

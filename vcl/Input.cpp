@@ -1,5 +1,10 @@
 #include "Input.h"
 
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "FloatingPanel.h"
 #include "Forms.h"
 #include "WindowSystem.h"
 
@@ -234,4 +239,67 @@ void DeliverActivation(TCustomForm* Form, bool Active) {
   auto alive = Form->WeakRef();
   GuardedCall([&] { Form->Perform(WM_ACTIVATE, Active ? WA_ACTIVE : WA_INACTIVE, 0); });
   if (!alive.expired()) GuardedCall([&] { Form->ActiveChanged(Active); });
+}
+
+// ---------------------------------------------------------------- panel frames
+
+namespace {
+
+// The panel whose frame a press went to, and what the press began there.
+TCustomForm* gFramePressed = nullptr;
+std::weak_ptr<void> gFramePressedAlive;
+std::optional<panel::TDrag> gFrameDrag;
+bool gCloseBoxPressed = false;
+
+TPoint OuterPoint(const TCustomForm* Panel, const TPoint& HostClient) {
+  return {HostClient.X - Panel->Left(), HostClient.Y - Panel->Top()};
+}
+
+}  // namespace
+
+void DeliverPanelFrameMove(TCustomForm* Panel, const TPoint& HostClient) {
+  if (!Panel || !Panel->Host()) return;
+  // On the frame the pointer is over the panel: its own rules count the
+  // frame as the panel's (a popup's pointer rules among them).
+  const TRect m = panel::Margins();
+  const TPoint outer = OuterPoint(Panel, HostClient);
+  PointerOver(Panel, {outer.X - m.Left, outer.Y - m.Top});
+  PointerMovedTo(Panel);
+  if (gFramePressedAlive.expired() || gFramePressed != Panel || !gFrameDrag) return;
+  const TRect to = gFrameDrag->At(HostClient);
+  if (to != Panel->BoundsRect()) GuardedCall([&] { Panel->SetBoundsRect(to); });
+}
+
+void DeliverPanelFrameDown(TCustomForm* Panel, TMouseButton Button, const TPoint& HostClient) {
+  if (!Panel || !Panel->Host() || Button != mbLeft) return;
+  auto alive = Panel->WeakRef();
+  if (Panel->CanFocus()) GuardedCall([&] { Panel->SetFocus(); });
+  if (alive.expired()) return;
+  const panel::TParts part = panel::PartAt(OuterPoint(Panel, HostClient), Panel->Width(), Panel->Height());
+  gFramePressed = Panel;
+  gFramePressedAlive = alive;
+  gCloseBoxPressed = part == panel::ptCloseBox;
+  gFrameDrag.reset();
+  if (part == panel::ptCaption || (part & panel::kEdges)) {
+    const TSizeConstraints* c = Panel->Constraints();
+    // Never smaller than its own frame.
+    const TRect m = panel::Margins();
+    const TPoint least{std::max(c->MinWidth(), m.Left + m.Right + panel::kCaptionHeight),
+                       std::max(c->MinHeight(), m.Top + m.Bottom)};
+    gFrameDrag.emplace(part, Panel->BoundsRect(), HostClient, least, TPoint{c->MaxWidth(), c->MaxHeight()},
+                       Panel->KeepArea());
+  }
+}
+
+void DeliverPanelFrameUp(TCustomForm* Panel, TMouseButton Button, const TPoint& HostClient) {
+  if (Button != mbLeft) return;
+  TCustomForm* pressed = gFramePressedAlive.expired() ? nullptr : gFramePressed;
+  const bool closeBox = std::exchange(gCloseBoxPressed, false);
+  gFramePressed = nullptr;
+  gFramePressedAlive.reset();
+  gFrameDrag.reset();
+  if (!pressed || pressed != Panel || !closeBox) return;
+  // Released where it was pressed: off the box, the press is taken back.
+  if (panel::PartAt(OuterPoint(Panel, HostClient), Panel->Width(), Panel->Height()) == panel::ptCloseBox)
+    GuardedCall([&] { Panel->Close(); });
 }

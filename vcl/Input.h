@@ -49,6 +49,14 @@ void DeliverFocus(TWinControl* Window);
 // The window system activated or deactivated a form's window.
 void DeliverActivation(TCustomForm* Form, bool Active);
 
+// The pointer on the frame the layer draws around a form shown as a panel
+// (FloatingPanel.h: its caption and edges), at a point of its host's client
+// area. A press on the caption moves the panel, on an edge resizes it, and
+// a press and release on the close box close it; every press activates it.
+void DeliverPanelFrameMove(TCustomForm* Panel, const TPoint& HostClient);
+void DeliverPanelFrameDown(TCustomForm* Panel, TMouseButton Button, const TPoint& HostClient);
+void DeliverPanelFrameUp(TCustomForm* Panel, TMouseButton Button, const TPoint& HostClient);
+
 // ---------------------------------------------------------------- the tracker
 
 // Told which control the pointer is over, window-less ones included, or null

@@ -186,6 +186,13 @@ class TWindowSystem {
   // Windows for controls. Each reads the control's state when it is made.
   virtual std::unique_ptr<TControlWindow> CreateSurface(TWinControl* Control) = 0;
   virtual std::unique_ptr<TFormWindow> CreateFormWindow(TCustomForm* Form) = 0;
+  // Whether the program may place its top-level windows; a compositor that
+  // places them itself (Wayland) does not let it.
+  virtual bool PlacesWindows() const { return true; }
+  // Where it may not, the window of a form shown as a panel inside Host's
+  // client area, with the frame the layer draws (FloatingPanel.h); the
+  // form's bounds are points of Host's client area.
+  virtual std::unique_ptr<TFormWindow> CreatePanelWindow(TCustomForm* Panel, TCustomForm* Host) = 0;
   virtual std::unique_ptr<TControlWindow> CreateButton(TButton* Button) = 0;
   virtual std::unique_ptr<TEditWindow> CreateEdit(TEdit* Edit) = 0;
   virtual std::unique_ptr<TComboBoxWindow> CreateComboBox(TComboBox* ComboBox) = 0;

@@ -27,7 +27,7 @@ bool PointerOverForm(const TCustomForm* Form) {
   TWindowSystem* system = CurrentWindowSystem();
   if (!Form || !system || !system->Started()) return false;
   TPoint p{};
-  if (system->PointerPos(p)) return PtInRect(Form->BoundsRect(), p);
+  if (system->PointerPos(p)) return PtInRect(Form->ScreenBoundsRect(), p);
   // The forms' own bounds need not be where the compositor put the windows,
   // so a point mapped through one form's bounds says nothing about another's.
   TCustomForm* under = nullptr;

@@ -321,7 +321,7 @@ constexpr uintptr_t kTravelLookTimer = 1, kTravelLimitTimer = 2;
 bool TBoardHighlight::StartTravel(TPopupForm* Popup) {
   TPoint p{};
   if (!Popup->Visible() || !GetCursorPos(p)) return false;
-  const TRect target = Popup->BoundsRect();
+  const TRect target = Popup->ScreenBoundsRect();
   // Left on the popup's side of any circle of the group.
   bool toward = false;
   if (TBoardImage* board = BoardParent()) {

@@ -78,16 +78,17 @@ void TPopupForm::PlaceChildren() {
 }
 
 void TPopupForm::KeepOnScreen() {
-  const int sw = Screen->Width(), sh = Screen->Height();
+  // The screen, or for a popup that is a panel its host's client area.
+  const TRect area = KeepArea();
   int left = Left(), top = Top();
-  if (left < 0)
-    left = 0;
-  else if (left + Width() > sw)
-    left = sw - Width();
-  if (top < 0)
-    top = 0;
-  else if (top + Height() > sh)
-    top = sh - Height();
+  if (left < area.Left)
+    left = area.Left;
+  else if (left + Width() > area.Right)
+    left = area.Right - Width();
+  if (top < area.Top)
+    top = area.Top;
+  else if (top + Height() > area.Bottom)
+    top = area.Bottom - Height();
   SetBounds(left, top, Width(), Height());
 }
 

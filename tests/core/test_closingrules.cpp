@@ -40,9 +40,27 @@ void PrintTo(const Path& P, std::ostream* Out) { *Out << P.Name; }
 class ClosingRules : public CoreMain, public ::testing::WithParamInterface<std::tuple<Path, bool>> {
  protected:
   const Path& GetPath() const { return std::get<0>(GetParam()); }
+  void FollowThePath();
 };
 
-TEST_P(ClosingRules, FollowThePointersPath) {
+// The same where the system cannot place windows and the popup is a panel
+// inside the main window.
+class ClosingRulesInPanels : public ClosingRules {
+ protected:
+  void ChooseManager(TTestWindowSystem::TManager& M) override {
+    M.PlacesWindows = false;
+    M.CompositorPlaces = true;
+  }
+};
+
+TEST_P(ClosingRules, FollowThePointersPath) { FollowThePath(); }
+
+TEST_P(ClosingRulesInPanels, FollowThePointersPath) {
+  ASSERT_EQ(Form->SetSup->HelpForm()->Host(), Form);
+  FollowThePath();
+}
+
+void ClosingRules::FollowThePath() {
   PutAwayHelp();
   Tws().Manager().PointerPlaceable = std::get<1>(GetParam());
   TBoardHighlight* circle = Form->IRQ;
@@ -98,52 +116,66 @@ TEST_P(ClosingRules, FollowThePointersPath) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ClosingRules,
-    ::testing::Combine(
-        ::testing::Values(
-            Path{"EnteredOnly", {Step::OntoCircle}, true, false},
-            Path{"LeftForTheBoard", {Step::OntoCircle, Step::OntoBoard}, false, false},
-            Path{"JumpedIntoThePopup", {Step::OntoCircle, Step::JumpIntoPopup, Step::OverPopupParts}, true, true},
-            Path{"IntoThePopupAndOutOfIt",
-                 {Step::OntoCircle, Step::JumpIntoPopup, Step::OverPopupParts, Step::OntoBoardFromPopup},
-                 false,
-                 false},
-            Path{"IntoThePopupAndOffEveryWindow",
-                 {Step::OntoCircle, Step::JumpIntoPopup, Step::OffEveryWindow},
-                 false,
-                 false},
-            Path{"ClickedThenLeft", {Step::OntoCircle, Step::ClickCircle, Step::OntoBoard}, true, true},
-            Path{"ClickedThenThroughThePopupAndOut",
-                 {Step::OntoCircle, Step::ClickCircle, Step::JumpIntoPopup, Step::OverPopupParts,
-                  Step::OntoBoardFromPopup},
-                 true,
-                 true},
-            Path{"ClosedAndEnteredAgain", {Step::OntoCircle, Step::OntoBoard, Step::OntoCircle}, true, false},
-            Path{"TowardThePopupAndIn", {Step::OntoCircle, Step::TowardPopup, Step::OverPopupParts}, true, true},
-            Path{"TowardThePopupInAndOut",
-                 {Step::OntoCircle, Step::TowardPopup, Step::OntoBoardFromPopup},
-                 false,
-                 false},
-            Path{"TowardThePopupThenAside", {Step::OntoCircle, Step::HalfwayToPopup, Step::Aside}, false, false},
-            Path{"TowardThePopupTooSlowly", {Step::OntoCircle, Step::TowardPopupSlowly}, false, false},
-            Path{"HalfwayThenResting", {Step::OntoCircle, Step::HalfwayToPopup, Step::Rest}, false, false}),
-        ::testing::Bool()),
-    [](const ::testing::TestParamInfo<std::tuple<Path, bool>>& Info) {
-      return std::string(std::get<0>(Info.param).Name) + (std::get<1>(Info.param) ? "" : "_UnplacedPointer");
-    });
+const Path kPaths[] = {
+    Path{"EnteredOnly", {Step::OntoCircle}, true, false},
+    Path{"LeftForTheBoard", {Step::OntoCircle, Step::OntoBoard}, false, false},
+    Path{"JumpedIntoThePopup", {Step::OntoCircle, Step::JumpIntoPopup, Step::OverPopupParts}, true, true},
+    Path{"IntoThePopupAndOutOfIt",
+         {Step::OntoCircle, Step::JumpIntoPopup, Step::OverPopupParts, Step::OntoBoardFromPopup},
+         false,
+         false},
+    Path{"IntoThePopupAndOffEveryWindow", {Step::OntoCircle, Step::JumpIntoPopup, Step::OffEveryWindow}, false, false},
+    Path{"ClickedThenLeft", {Step::OntoCircle, Step::ClickCircle, Step::OntoBoard}, true, true},
+    Path{"ClickedThenThroughThePopupAndOut",
+         {Step::OntoCircle, Step::ClickCircle, Step::JumpIntoPopup, Step::OverPopupParts, Step::OntoBoardFromPopup},
+         true,
+         true},
+    Path{"ClosedAndEnteredAgain", {Step::OntoCircle, Step::OntoBoard, Step::OntoCircle}, true, false},
+    Path{"TowardThePopupAndIn", {Step::OntoCircle, Step::TowardPopup, Step::OverPopupParts}, true, true},
+    Path{"TowardThePopupInAndOut", {Step::OntoCircle, Step::TowardPopup, Step::OntoBoardFromPopup}, false, false},
+    Path{"TowardThePopupThenAside", {Step::OntoCircle, Step::HalfwayToPopup, Step::Aside}, false, false},
+    Path{"TowardThePopupTooSlowly", {Step::OntoCircle, Step::TowardPopupSlowly}, false, false},
+    Path{"HalfwayThenResting", {Step::OntoCircle, Step::HalfwayToPopup, Step::Rest}, false, false}};
+
+std::string PathName(const ::testing::TestParamInfo<std::tuple<Path, bool>>& Info) {
+  return std::string(std::get<0>(Info.param).Name) + (std::get<1>(Info.param) ? "" : "_UnplacedPointer");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ClosingRules, ::testing::Combine(::testing::ValuesIn(kPaths), ::testing::Bool()),
+                         PathName);
+INSTANTIATE_TEST_SUITE_P(Table, ClosingRulesInPanels,
+                         ::testing::Combine(::testing::ValuesIn(kPaths), ::testing::Bool()), PathName);
 
 }  // namespace
 
 namespace {
 
-using WayToThePopup = CoreMain;
+class WayToThePopup : public CoreMain {
+ protected:
+  void EveryCircle(const std::vector<TBoardHighlight*>& Circles);
+};
+
+// As a panel inside the main window, where the system cannot place windows.
+class WayToThePanel : public WayToThePopup {
+ protected:
+  void ChooseManager(TTestWindowSystem::TManager& M) override {
+    M.PlacesWindows = false;
+    M.CompositorPlaces = true;
+  }
+};
 
 // From each circle in a straight line into its popup, a pixel a millisecond,
 // as a hand moves: the popup is still there when the pointer arrives.
 TEST_F(WayToThePopup, EveryCircleKeepsItsPopupForAPointerOnItsWayThere) {
+  EveryCircle({Form->BaseB, Form->IRQ, Form->Load});
+}
+// Exactly at its panel's place in the main window, the Load popup covers its
+// circle: there is no way to it.
+TEST_F(WayToThePanel, EveryCircleKeepsItsPopupForAPointerOnItsWayThere) { EveryCircle({Form->BaseB, Form->IRQ}); }
+
+void WayToThePopup::EveryCircle(const std::vector<TBoardHighlight*>& Circles) {
   PutAwayHelp();
-  for (TBoardHighlight* circle : {Form->BaseB, Form->IRQ, Form->Load}) {
+  for (TBoardHighlight* circle : Circles) {
     SCOPED_TRACE(circle->Name());
     const TPoint centre = TTestWindowSystem::Centre(circle);
     Tws().MovePointer(centre);
@@ -151,7 +183,7 @@ TEST_F(WayToThePopup, EveryCircleKeepsItsPopupForAPointerOnItsWayThere) {
     TPopupForm* popup = PopupOf(circle);
     ASSERT_TRUE(PopupShown(circle));
     // The nearest point inside the popup, 4 px in from its edge.
-    const TRect r = popup->BoundsRect();
+    const TRect r = popup->ScreenBoundsRect();
     const TPoint inside{std::clamp(centre.X, r.Left + 4, r.Right - 5), std::clamp(centre.Y, r.Top + 4, r.Bottom - 5)};
     ASSERT_FALSE(r.Contains(centre)) << "the popup covers its circle";
     Tws().MovePointer(inside);

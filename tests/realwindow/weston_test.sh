@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # The real program on Wayland, in two rounds.
-# 1. A headless Weston (no input devices at all): the card picture must appear
-#    pixel for pixel (opaque), and the help window must come up by itself.
+# 1. A headless Weston (no input devices at all): the help window must come
+#    up by itself.
 # 2. Weston on its X11 backend inside Xvfb, whose seat has a real keyboard and
 #    pointer fed from the X server: xdotool's events reach the program as
-#    Wayland input. A popup opens by pointer and by keyboard, is pinned and
-#    closed, and File > Exit ends the program with code 0.
-# What is shown is read from the program's own protocol log (WAYLAND_DEBUG):
-# a window is up from its toplevel's set_title until that toplevel's destroy.
-#   weston_test.sh SETTINGS FIND_PICTURE OUTDIR CIRCLE_LOOKS
+#    Wayland input. The popups and the help window are panels inside the
+#    main window, each where the program places it; they open by pointer and
+#    by keyboard, move by their caption, close by every way there is and
+#    stay closed, and File > Exit ends the program with code 0.
+# The main window is a toplevel of the protocol log (WAYLAND_DEBUG); the
+# panels inside it are found pixel for pixel in screenshots (find_panels).
+#   weston_test.sh SETTINGS FIND_PICTURE OUTDIR CIRCLE_LOOKS FIND_PANELS LAYOUT
 set -uo pipefail
 
-settings=$1 finder=$2 outdir=$3 looks_tool=$4
+settings=$1 finder=$2 outdir=$3 looks_tool=$4 panel_finder=$5 layout=$6
 
 fail() {
   echo "FAIL: $*" >&2
@@ -22,6 +24,8 @@ fail() {
 need_tools weston weston-screenshooter weston-debug convert Xvfb xdotool import
 [[ -x $settings ]] || fail "no program at $settings"
 [[ -x $finder ]] || fail "no picture finder at $finder"
+[[ -x $panel_finder ]] || fail "no panel finder at $panel_finder"
+[[ -r $layout ]] || fail "no layout at $layout"
 mkdir -p "$outdir"
 failure_shots "$outdir" weston
 weston_pid='' app_pid='' xvfb_pid=''
@@ -108,9 +112,40 @@ find_card() {
   wait_until 9 "the card picture opaque on the Weston screen" card_shown ||
     fail "card picture not found on the Weston screen (screenshot: $shot); program output: $(tail -n 40 "$log")"
 }
+# The panels on the screen now, one line each: LEFT TOP WIDTH HEIGHT CAPTION_COLOUR.
+panels_shown() {
+  shot=$outdir/weston-panels.png
+  take_screenshot "$shot" || return 1
+  convert "$shot" -background magenta -flatten -depth 8 "$work/panels.ppm" || return 1
+  "$panel_finder" "$work/panels.ppm"
+}
+# One look: exactly one panel is up (sets pan_l, pan_t, pan_w, pan_h, pan_c).
+one_panel() {
+  local list
+  list=$(panels_shown) || return 1
+  [[ $(wc -l <<<"$list") == 1 && -n $list ]] || { echo "panels up: ${list:-none}" >&2; return 1; }
+  read -r pan_l pan_t pan_w pan_h pan_c <<<"$list"
+}
+# Whether the caption colour $1 (RRGGBB) is the active one: the selection's
+# blue, where an inactive caption is grey.
+active_caption() {
+  local r=$((16#${1:0:2})) b=$((16#${1:4:2}))
+  ((b > r + 60))
+}
+# One look: no panel is up.
+no_panel() {
+  local list
+  list=$(panels_shown) || return 1
+  [[ -z $list ]] || { echo "panels up: $list" >&2; return 1; }
+}
+# One look: one panel is up with its top-left at $1,$2 (sets pan_*).
+panel_at() {
+  one_panel || return 1
+  ((pan_l == $1 && pan_t == $2)) || { echo "the panel is at $pan_l,$pan_t, not $1,$2" >&2; return 1; }
+}
 help_title='Instructions for Settings utility'
 # No seat, so no keyboard focus and no activation: the help window comes all the same.
-wait_mapped "$help_title" 1 || fail "no help window on the headless Weston; output: $(tail -n 40 "$log")"
+wait_until 9 "the help window up" one_panel || fail "no help window on the headless Weston; output: $(tail -n 40 "$log")"
 grep -q 'set_app_id("com.orvan.QSX44Settings")' "$log" || fail "the windows do not carry the desktop file name as their app id"
 echo "PASS: the help window came up without a seat; the windows carry the app id com.orvan.QSX44Settings"
 end_processes "$app_pid" "$weston_pid"
@@ -145,10 +180,10 @@ wait_focus() {
   wait_until 4 "a window of the program to hold the keyboard" has_keyboard ||
     fail "no window of the program holds the keyboard"
 }
-# Waits up to 4 s for the window titled $1 to hold the keyboard: a new
-# window gets it a moment after it shows, and a key sent before that goes to
-# the window that had it. Object ids are used again once destroyed, so a
-# surface made anew loses the title it had.
+# Whether the window titled $1 holds the keyboard: a new window gets it a
+# moment after it shows, and a key sent before that goes to the window that
+# had it. Object ids are used again once destroyed, so a surface made anew
+# loses the title it had.
 keyboard_on() {
   awk -v t="$1" '
       match($0, /get_xdg_surface\(new id xdg_surface@[0-9]+, wl_surface@[0-9]+\)/) {
@@ -193,35 +228,122 @@ log=$work/settings-x11.log
 QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "$settings" >"$log" 2>&1 &
 app_pid=$!
 watch_pids="$app_pid $weston_pid"
-wait_mapped "$help_title" 1 || fail "no help window on Weston (X11); output: $(tail -n 40 "$log")"
-wait_focus_on "$help_title"
+wait_mapped Setup 1 || fail "no main window on Weston (X11); output: $(tail -n 40 "$log")"
+mapped "$help_title" 2>/dev/null && fail "the help window is a window of its own, not a panel inside the main window"
+wait_until 9 "the help window up" one_panel || fail "no help window on Weston (X11); output: $(tail -n 40 "$log")"
+wait_focus_on Setup
 
 # Keyboard: Enter in the help window starts the tour, whose popup Escape closes.
 xdotool key Return
-wait_mapped "$help_title" 0 || fail "Enter left the help window up"
-wait_mapped 'Base Address' 1 || fail "Enter in the help window opened no 'Base Address' window"
-wait_focus_on 'Base Address'
+wait_until 4 "the tour's popup in place of the help window" one_panel && ((pan_w < 300)) ||
+  fail "Enter in the help window opened no popup"
+# Its place on this first show, checked once the board is found.
+first_base="$pan_l $pan_t"
 xdotool key Escape
-wait_mapped 'Base Address' 0 || fail "Escape left the tour's 'Base Address' window up"
+wait_until 4 "no panel up" no_panel || fail "Escape left the tour's popup up"
 echo "PASS: Enter in the help window started the tour; Escape closed its popup"
-
-# Keyboard: Alt+S opens the Settings menu, Down and Enter its second entry.
-wait_focus_on Setup
-alt_key s
-# A moment between the keys, as a person leaves: Qt 6.4's Wayland client can
-# abort when a menu closes within milliseconds of a repaint (the Down key's).
-xdotool key Down
-sleep 0.3
-xdotool key Return
-wait_mapped 'IRQ Level' 1 || fail "Settings > IRQ Level from the keys opened no 'IRQ Level' window"
-wait_focus_on 'IRQ Level'
-xdotool key Escape
-wait_mapped 'IRQ Level' 0 || fail "Escape left the 'IRQ Level' window up"
-echo "PASS: Alt+S, Down, Enter opened 'IRQ Level'; Escape closed it"
 
 # Nothing over the board now: the card picture is on the screen, opaque.
 find_card
 echo "PASS: card picture opaque at $pic_x,$pic_y of the Weston screen (screenshot: $shot)"
+board_w=$(convert "$work/looks/board.png" -format '%w' info:) board_h=$(convert "$work/looks/board.png" -format '%h' info:)
+
+# Where each popup goes: where its panel lies in the stored layout, moved as
+# far as the board has moved (its picture is where the board is now).
+layout_place() {
+  awk -v o="object $1:" '
+    index($0, o) { want = 1; next }
+    want && $1 == "Left" { l = $3 }
+    want && $1 == "Top" { t = $3; print l, t; exit }' "$layout"
+}
+read -r board_l0 board_t0 <<<"$(layout_place BoardImage1)"
+declare -A place
+for p in Base:BasePanel IRQ:IRQPanel Load:LoadPanel; do
+  read -r l t <<<"$(layout_place "${p#*:}")"
+  [[ -n $l && -n $t ]] || fail "no place of ${p#*:} in $layout"
+  place[${p%%:*}]="$((pic_x + l - board_l0)) $((pic_y + t - board_t0))"
+done
+[[ $first_base == "${place[Base]}" ]] || fail "the tour's 'Base Address' first showed at $first_base, not at ${place[Base]}"
+
+# The help window from the Help menu, centred on the main window as Weston
+# shows it (each centring rounds down).
+centred() {
+  one_panel || return 1
+  window_box Setup || { echo "Weston shows no 'Setup'" >&2; return 1; }
+  local dx=$((2 * pan_l + pan_w - win_l - win_r)) dy=$((2 * pan_t + pan_h - win_t - win_b))
+  ((dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1)) || {
+    echo "the help window at $pan_l,$pan_t ${pan_w}x$pan_h is off the middle of the main window" \
+      "($win_l,$win_t - $win_r,$win_b) by $dx/2,$dy/2" >&2
+    return 1
+  }
+}
+alt_key h
+xdotool key o
+wait_until 4 "the help window centred on the main window" centred || fail "the help window is not centred"
+active_caption "$pan_c" || fail "the help window shows an inactive caption ($pan_c)"
+# Escape acts as Start: the tour's popup, at its place.
+xdotool key Escape
+read -r x y <<<"${place[Base]}"
+wait_until 4 "the tour's 'Base Address' at $x,$y" panel_at "$x" "$y" || fail "the tour's popup is not at its place"
+xdotool key Escape
+wait_until 4 "no panel up" no_panel || fail "Escape left the tour's popup up"
+echo "PASS: the help window is centred on the main window; the tour's popup at its place"
+
+# Each popup from the Settings menu by the keys alone: at its place with the
+# keyboard (its caption active); moved by its caption, closed with Escape and
+# opened again, it is where it was moved to.
+declare -A moved
+keys_entry() {
+  local downs=$1 i
+  alt_key s
+  for ((i = 0; i < downs; ++i)); do
+    xdotool key Down
+    # A moment between the keys: a menu that closes within a few ms of a
+    # repaint (the Down key's) can make Qt 6.4's Wayland client abort in
+    # libwayland, a race inside Qt.
+    sleep 0.3
+  done
+  xdotool key Return
+}
+# A hand's drag from $1,$2 to $3,$4: the press, the way in steps, the release.
+drag() {
+  local step
+  xdotool mousemove "$1" "$2" mousedown 1
+  for step in 1 2 3 4 5 6 7 8 9 10; do
+    xdotool mousemove $(($1 + ($3 - $1) * step / 10)) $(($2 + ($4 - $2) * step / 10))
+    sleep 0.03
+  done
+  xdotool mouseup 1
+}
+downs=0
+for name in Base IRQ Load; do
+  read -r x y <<<"${place[$name]}"
+  sync_pointer
+  keys_entry $downs
+  wait_until 4 "'$name' from the Settings menu at $x,$y" panel_at "$x" "$y" || fail "'$name' is not at its place"
+  active_caption "$pan_c" || fail "'$name' opened from the keys without the keyboard (its caption is $pan_c)"
+  drag $((x + 30)) $((y + 13)) $((x + 30 - 37)) $((y + 13 + 23))
+  moved[$name]="$((x - 37)) $((y + 23))"
+  wait_until 4 "'$name' moved by its caption" panel_at $((x - 37)) $((y + 23)) || fail "the drag of its caption did not move '$name'"
+  park
+  xdotool key Escape
+  wait_until 4 "no panel up" no_panel || fail "Escape left '$name' up"
+  keys_entry $downs
+  wait_until 4 "'$name' shown again where it was moved" panel_at $((x - 37)) $((y + 23)) ||
+    fail "'$name' shown again is not where it was moved to"
+  # Its bottom-right corner dragged out: larger by as much, in the same place.
+  w=$pan_w h=$pan_h
+  drag $((pan_l + pan_w - 2)) $((pan_t + pan_h - 2)) $((pan_l + pan_w - 2 + 30)) $((pan_t + pan_h - 2 + 20))
+  # The pointer away: screenshots show it, over the frame here.
+  park
+  grown() { panel_at $((x - 37)) $((y + 23)) && ((pan_w == w + 30 && pan_h == h + 20)) ||
+    { echo "'$name' is ${pan_w:-?}x${pan_h:-?}, not $((w + 30))x$((h + 20))" >&2; return 1; }; }
+  wait_until 4 "'$name' larger by the drag of its corner" grown || fail "the drag of its corner did not enlarge '$name'"
+  xdotool key Escape
+  wait_until 4 "no panel up" no_panel || fail "Escape left '$name' up"
+  downs=$((downs + 1))
+done
+echo "PASS: every option from the Settings menu by the keys, each at its place; moved by its caption, each came back where it was left, and grew from its corner"
 
 # The interrupt circle's centre on the screen.
 centre=''
@@ -232,127 +354,57 @@ done
 [[ -n $centre ]] || fail "no IRQ circle among: ${circles[*]}"
 read -r cx cy <<<"$centre"
 board_x=$((pic_x + 150)) board_y=$((pic_y + 100))
+read -r irq_x irq_y <<<"${moved[IRQ]}"
 
-# Pointer: from the circle straight into its popup keeps it open; from there
-# onto the bare board closes it.
-xdotool mousemove "$cx" "$cy"
-wait_mapped 'IRQ Level' 1 || fail "the pointer on the IRQ circle at $cx,$cy opened no 'IRQ Level' window"
-# One look: Weston shows the window where it did at the look before.
-box_settled() {
-  local before="${win_l:-} ${win_t:-} ${win_r:-} ${win_b:-}"
-  window_box "$1" || { echo "Weston shows no '$1'" >&2; return 1; }
-  [[ "$win_l $win_t $win_r $win_b" == "$before" ]] || { echo "'$1' at $win_l,$win_t - $win_r,$win_b" >&2; return 1; }
-}
-win_l='' win_t='' win_r='' win_b=''
-wait_until 4 "Weston to show 'IRQ Level' in one place for two looks" box_settled 'IRQ Level' ||
-  fail "Weston does not show where the 'IRQ Level' window is: $(weston-debug scene-graph 2>&1 | head -n 60)"
-((board_x < win_l || board_x >= win_r || board_y < win_t || board_y >= win_b)) ||
-  fail "the bare-board spot $board_x,$board_y lies under the 'IRQ Level' window ($win_l,$win_t - $win_r,$win_b)"
-xdotool mousemove "$(((win_l + win_r) / 2))" "$(((win_t + win_b) / 2))"
-holds_for 0.8 "'IRQ Level' to stay up with the pointer in it" mapped 'IRQ Level' || fail "the move from the IRQ circle straight into 'IRQ Level' ($win_l,$win_t - $win_r,$win_b) closed it"
+# Pointer: from the circle into its popup step by step keeps it open; from
+# there onto the bare board closes it.
+sync_pointer
 xdotool mousemove "$board_x" "$board_y"
-wait_mapped 'IRQ Level' 0 || fail "the pointer left 'IRQ Level' for the bare board and it stayed up"
-echo "PASS: from the IRQ circle straight into 'IRQ Level' kept it open; onto the bare board closed it"
-
-# Pointer: onto the interrupt circle.
 xdotool mousemove "$cx" "$cy"
-wait_mapped 'IRQ Level' 1 || fail "the pointer on the IRQ circle at $cx,$cy opened no 'IRQ Level' window"
-xdotool click 1
-# Pinned: it stays while the pointer goes to the bare board, then Escape
-# closes it. The pause between the click and the move only paces them.
-sleep 0.3
+wait_until 4 "'IRQ Level' up at $irq_x,$irq_y" panel_at "$irq_x" "$irq_y" || fail "the pointer on the IRQ circle at $cx,$cy opened no 'IRQ Level' where it was left"
+((board_x < pan_l || board_x >= pan_l + pan_w || board_y < pan_t || board_y >= pan_t + pan_h)) ||
+  fail "the bare-board spot $board_x,$board_y lies under 'IRQ Level'"
+tx=$((pan_l + pan_w / 2)) ty=$((pan_t + pan_h / 2))
+for step in $(seq 1 20); do
+  xdotool mousemove $((cx + (tx - cx) * step / 20)) $((cy + (ty - cy) * step / 20))
+  sleep 0.01
+done
+holds_for 0.8 "'IRQ Level' to stay up with the pointer in it" panel_at "$irq_x" "$irq_y" ||
+  fail "the way from the IRQ circle into 'IRQ Level' closed it"
 xdotool mousemove "$board_x" "$board_y"
-holds_for 0.8 "the pinned 'IRQ Level' to stay up with the pointer away" mapped 'IRQ Level' || fail "the 'IRQ Level' window clicked to stay went away with the pointer"
-park
-wait_focus
-xdotool key Escape
-wait_mapped 'IRQ Level' 0 || fail "Escape left the pinned 'IRQ Level' window up"
-echo "PASS: the pointer opened 'IRQ Level', a click pinned it, Escape closed it"
+wait_until 4 "no panel up" no_panel || fail "the pointer left 'IRQ Level' for the bare board and it stayed up"
+echo "PASS: from the IRQ circle step by step into 'IRQ Level' kept it open; onto the bare board closed it"
 
-# Pins 'IRQ Level' by a click on its circle and waits until it has the
-# keyboard; win_l, win_t, win_r and win_b then tell where Weston shows it.
-# The pointer comes by the bare board: Qt drops a move to where it saw the
-# pointer last (the circle, clicked before).
+# The close box, Done and Escape close the popup, pinned by a click on its
+# circle; the pointer over the board and over where it was, and another
+# panel opened from the Help menu, leave it closed; its circle opens it.
 pin_irq_level() {
   sync_pointer
   xdotool mousemove "$board_x" "$board_y"
   xdotool mousemove "$cx" "$cy"
-  wait_mapped 'IRQ Level' 1 || fail "the pointer on the IRQ circle at $cx,$cy opened no 'IRQ Level' window"
+  wait_until 4 "'IRQ Level' up at $irq_x,$irq_y" panel_at "$irq_x" "$irq_y" || fail "the pointer on the IRQ circle opened no 'IRQ Level'"
   xdotool click 1
-  wait_focus_on 'IRQ Level'
-  window_box 'IRQ Level' || fail "Weston does not show where the 'IRQ Level' window is"
-}
-
-# The option windows draw their own thin caption: the title and, at the
-# right, a close box (18 pixels high, 4 inside the window's edges), and
-# nothing between them: no minimise, no maximise. They stay resizable from
-# their edges: a drag of the bottom right corner makes 'IRQ Level' larger.
-own_caption() {
-  local row strip colours before_w before_h
-  pin_irq_level
-  # One look: the caption's middle row, from the window's middle to the
-  # close box, is of one colour (sets colours).
-  row=$((win_t + 13)) strip=$(((win_r - win_l) / 2 - 30)) shot=$outdir/weston-caption.png colours=0
-  caption_plain() {
-    take_screenshot "$shot" || return 1
-    colours=$(convert "$shot" -crop "${strip}x1+$(((win_l + win_r) / 2))+$row" +repage -unique-colors -format '%w' info:)
-    ((colours == 1)) || { echo "$colours colours" >&2; return 1; }
-  }
-  wait_until 4 "the caption of 'IRQ Level' plain up to its close box" caption_plain ||
-    fail "the caption of 'IRQ Level' shows $colours colours between its middle and its close box (screenshot: $shot)"
-  before_w=$((win_r - win_l)) before_h=$((win_b - win_t))
-  # A hand's drag: the press, a moment for the compositor to take the
-  # resize over (the pauses only pace the input; the wait below decides),
-  # the way out in steps, and the release.
-  xdotool mousemove $((win_r - 2)) $((win_b - 2)) mousedown 1
-  sleep 0.3
-  for step in 1 2 3 4 5 6 7 8; do
-    xdotool mousemove $((win_r - 2 + 5 * step)) $((win_b - 2 + 4 * step))
-    sleep 0.05
-  done
   sleep 0.2
-  xdotool mouseup 1
-  # One look: the window is larger than before (sets win_*).
-  grown() { window_box 'IRQ Level' && ((win_r - win_l > before_w && win_b - win_t > before_h)); }
-  wait_until 4 "'IRQ Level' to grow by the drag of its corner" grown ||
-    fail "a drag of its bottom right corner left 'IRQ Level' at $((win_r - win_l))x$((win_b - win_t)) (it was ${before_w}x$before_h)"
+}
+for how in 'close box' Done Escape; do
+  pin_irq_level
+  case $how in
+    'close box') xdotool mousemove $((pan_l + pan_w - 13)) $((pan_t + 13)) click 1 ;;
+    Done) xdotool mousemove $((pan_l + pan_w - 4 - 35)) $((pan_t + pan_h - 4 - 31)) click 1 ;;
+    Escape) xdotool key Escape ;;
+  esac
+  wait_until 4 "no panel up after $how" no_panel || fail "$how left 'IRQ Level' up"
+  xdotool mousemove $((pan_l + pan_w / 2)) $((pan_t + pan_h / 2))
+  xdotool mousemove "$board_x" "$board_y"
   park
-  wait_focus_on 'IRQ Level'
+  alt_key h
+  xdotool key t
+  wait_until 4 "'Technical Support' alone" one_panel || fail "Help, t: no 'Technical Support' panel, or 'IRQ Level' came back"
+  ((pan_l != irq_x || pan_t != irq_y)) || fail "'IRQ Level', closed with $how, came back when Help opened 'Technical Support'"
   xdotool key Escape
-  wait_mapped 'IRQ Level' 0 || fail "Escape left the 'IRQ Level' window up"
-}
-own_caption
-echo "PASS: 'IRQ Level' has a caption with a close box only and grows from its bottom right corner"
-
-# 'IRQ Level', pinned and closed with its close box, stays closed when a Help
-# menu entry then opens another window, which gets the keyboard. Escape closes
-# each entry's window (the help window's starts the tour, closed by Escape too).
-close_box_then_help_menu() {
-  local entry key title
-  for entry in 't:Technical Support' 'o:Instructions for Settings utility'; do
-    key=${entry%%:*} title=${entry#*:}
-    pin_irq_level
-    xdotool mousemove $((win_r - 13)) $((win_t + 13)) click 1
-    wait_mapped 'IRQ Level' 0 || fail "the close box at $((win_r - 13)),$((win_t + 13)) left 'IRQ Level' up"
-    park
-    alt_key h
-    xdotool key "$key"
-    wait_mapped "$title" 1 || fail "Help, $key: no '$title' window"
-    mapped 'IRQ Level' && fail "'IRQ Level', closed with its close box, came back when Help, $key opened '$title'"
-    wait_focus_on "$title"
-    mapped 'IRQ Level' && fail "'IRQ Level', closed with its close box, came back when Help, $key opened '$title'"
-    xdotool key Escape
-    wait_mapped "$title" 0 || fail "Escape left '$title' up"
-    if [[ $title == Instructions* ]]; then
-      wait_mapped 'Base Address' 1 || fail "Escape in the help window started no tour"
-      wait_focus_on 'Base Address'
-      xdotool key Escape
-      wait_mapped 'Base Address' 0 || fail "Escape left the tour's 'Base Address' window up"
-    fi
-  done
-}
-close_box_then_help_menu
-echo "PASS: 'IRQ Level' closed with its close box stayed closed when Help > Technical Support and Help > How to use this program opened"
+  wait_until 4 "no panel up" no_panel || fail "Escape left 'Technical Support' up, or 'IRQ Level' came back"
+done
+echo "PASS: the close box, Done and Escape closed 'IRQ Level', and only its circle brought it back"
 
 # File > Exit from the keys ends the program with code 0.
 wait_focus_on Setup

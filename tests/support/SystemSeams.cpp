@@ -10,11 +10,13 @@ namespace {
 // its state in the toolkit, so a second instance of it is the same system.
 class TSeamedSystem : public TWindowSystem {
  public:
-  TSeamedSystem(int ScreenHeight, bool RefuseTimers, bool UnplacedPointer, TAccessibleLog AccessibleLog)
+  TSeamedSystem(int ScreenHeight, bool RefuseTimers, bool UnplacedPointer, TAccessibleLog AccessibleLog,
+                bool UnplacedWindows)
       : FReal(CreateQtWindowSystem()),
         FHeight(ScreenHeight),
         FRefuseTimers(RefuseTimers),
         FUnplacedPointer(UnplacedPointer),
+        FUnplacedWindows(UnplacedWindows),
         FAccessibleLog(std::move(AccessibleLog)) {}
   void Start() override { FReal->Start(); }
   bool Started() const override { return FReal->Started(); }
@@ -44,6 +46,10 @@ class TSeamedSystem : public TWindowSystem {
   std::shared_ptr<const TTextFace> TextFace(const TFont& Font) override { return FReal->TextFace(Font); }
   std::unique_ptr<TControlWindow> CreateSurface(TWinControl* Control) override { return FReal->CreateSurface(Control); }
   std::unique_ptr<TFormWindow> CreateFormWindow(TCustomForm* Form) override { return FReal->CreateFormWindow(Form); }
+  bool PlacesWindows() const override { return !FUnplacedWindows && FReal->PlacesWindows(); }
+  std::unique_ptr<TFormWindow> CreatePanelWindow(TCustomForm* Panel, TCustomForm* Host) override {
+    return FReal->CreatePanelWindow(Panel, Host);
+  }
   std::unique_ptr<TControlWindow> CreateButton(TButton* Button) override { return FReal->CreateButton(Button); }
   std::unique_ptr<TEditWindow> CreateEdit(TEdit* Edit) override { return FReal->CreateEdit(Edit); }
   std::unique_ptr<TComboBoxWindow> CreateComboBox(TComboBox* ComboBox) override {
@@ -66,14 +72,16 @@ class TSeamedSystem : public TWindowSystem {
   int FHeight;
   bool FRefuseTimers;
   bool FUnplacedPointer;
+  bool FUnplacedWindows;
   TAccessibleLog FAccessibleLog;
 };
 
 }  // namespace
 
-TSystemSeams::TSystemSeams(int ScreenHeight, bool RefuseTimers, bool UnplacedPointer, TAccessibleLog AccessibleLog) {
-  SetWindowSystem(
-      std::make_unique<TSeamedSystem>(ScreenHeight, RefuseTimers, UnplacedPointer, std::move(AccessibleLog)));
+TSystemSeams::TSystemSeams(int ScreenHeight, bool RefuseTimers, bool UnplacedPointer, TAccessibleLog AccessibleLog,
+                           bool UnplacedWindows) {
+  SetWindowSystem(std::make_unique<TSeamedSystem>(ScreenHeight, RefuseTimers, UnplacedPointer, std::move(AccessibleLog),
+                                                  UnplacedWindows));
 }
 
 TSystemSeams::~TSystemSeams() { SetWindowSystem(CreateQtWindowSystem()); }

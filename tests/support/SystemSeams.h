@@ -1,7 +1,8 @@
 // The real window system with what a test may change: the height of the
-// screen, whether timers are granted, and whether the system can say where
-// the pointer is (as on Wayland, where it cannot); and a log of what controls
-// tell it about their accessible faces. In force while the object lives.
+// screen, whether timers are granted, whether the system can say where the
+// pointer is and whether it lets the program place its windows (as on
+// Wayland, where it does neither); and a log of what controls tell it about
+// their accessible faces. In force while the object lives.
 #pragma once
 
 #include <functional>
@@ -14,7 +15,7 @@ class TSystemSeams {
  public:
   // ScreenHeight 0 keeps the real screen.
   explicit TSystemSeams(int ScreenHeight, bool RefuseTimers = false, bool UnplacedPointer = false,
-                        TAccessibleLog AccessibleLog = nullptr);
+                        TAccessibleLog AccessibleLog = nullptr, bool UnplacedWindows = false);
   ~TSystemSeams();
   TSystemSeams(const TSystemSeams&) = delete;
   TSystemSeams& operator=(const TSystemSeams&) = delete;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ComCtrls.h"
+#include "FloatingPanel.h"
 #include "Forms.h"
 #include "Input.h"
 #include "StdCtrls.h"
@@ -172,12 +173,16 @@ class TTestFace : public TTextFace {
 // the window's own geometry on the screen, the frame the manager puts around
 // it when it gets round to it, and the placement rules of the core deciding
 // what to ask for, told what the window shows as the real side tells them.
+//
+// A panel's window (Host set) lies inside its host's client area, where its
+// form's bounds put it, with the frame the layer draws; no manager has a say.
 class TTestFormWindow : public TTestWindow<TFormWindow> {
  public:
-  TTestFormWindow(TTestWindowSystem& System, TCustomForm* Form)
-      : TTestWindow(System, Form, true), FForm(Form), FPlacement(System.PlacementMemory()) {
+  TTestFormWindow(TTestWindowSystem& System, TCustomForm* Form, TCustomForm* Host = nullptr)
+      : TTestWindow(System, Form, true), FForm(Form), FHost(Host), FPlacement(System.PlacementMemory()) {
     FClient = Form->BoundsRect();
   }
+  bool IsPanel() const { return FHost != nullptr; }
   ~TTestFormWindow() override {
     if (FLook) FSystem.StopTimer(FLook);
     if (FNotice) FSystem.StopTimer(FNotice);
@@ -193,8 +198,19 @@ class TTestFormWindow : public TTestWindow<TFormWindow> {
   }
   bool IsTool() const { return FForm->BorderStyle() == bsToolWindow || FForm->BorderStyle() == bsSizeToolWin; }
   // The window inside the frame, and the frame around it, on the screen.
-  TRect Client() const { return FClient; }
+  TRect Client() const {
+    if (!IsPanel()) return FClient;
+    const TRect o = Outer(), m = panel::Margins();
+    return Rect(o.Left + m.Left, o.Top + m.Top, o.Right - m.Right, o.Bottom - m.Bottom);
+  }
   TRect Outer() const {
+    if (IsPanel()) {
+      // Where the host's client area lies on the screen, as the system has it.
+      const TRect host = FSystem.WindowClient(FHost);
+      const int menu = FHost->Menu() ? FSystem.Manager().MenuBarHeight : 0;
+      const TRect b = FForm->BoundsRect();
+      return Bounds(host.Left + b.Left, host.Top + menu + b.Top, b.Width(), b.Height());
+    }
     return Rect(FClient.Left - FFrame.Left, FClient.Top - FFrame.Top, FClient.Right + FFrame.Right,
                 FClient.Bottom + FFrame.Bottom);
   }
@@ -202,9 +218,30 @@ class TTestFormWindow : public TTestWindow<TFormWindow> {
 
   void BoundsChanged() override {
     NoteInvalid();
+    if (IsPanel()) {
+      // Moved or resized under the pointer, the panel may take it or give it up.
+      if (FMapped)
+        FSystem.PostCall([this, alive = FForm->WeakRef()] {
+          if (!alive.expired()) FSystem.PointerMovedNow();
+        });
+      return;
+    }
     if (!FSyncing) ApplyBounds(TPlacementEvent::TWhy::Changed);
   }
   void Show() override {
+    if (IsPanel()) {
+      NoteInvalid();
+      FCreated = true;
+      if (TWinControl* active = FForm->ActiveControl()) SetFocusControl(active);
+      if (FMapped) {
+        FSystem.Raised(this);
+      } else {
+        FMapped = true;
+        FSystem.Mapped(this);
+      }
+      if (FSystem.Manager().FocusNewWindows || !FSystem.ActiveWindow()) FSystem.AskActivate(this);
+      return;
+    }
     const bool maximised = FForm->WindowState() == wsMaximized;
     TPlacementEvent e = Event(TPlacementEvent::TKind::Show);
     e.Form = FForm->BoundsRect();
@@ -229,13 +266,18 @@ class TTestFormWindow : public TTestWindow<TFormWindow> {
   void Hide() override {
     FMinimised = false;
     if (!FMapped) return;
+    if (IsPanel()) {
+      FMapped = false;
+      FSystem.Unmapped(this);
+      return;
+    }
     Unmap();
     Tell(Event(TPlacementEvent::TKind::Hide));
     FSystem.Unmapped(this);
   }
   // The manager minimises the window: it leaves the screen, the form stays shown.
   void Minimise() {
-    if (!FMapped) return;
+    if (!FMapped || IsPanel()) return;
     Unmap();
     FMinimised = true;
     StateChangedBySystem(false);
@@ -243,7 +285,7 @@ class TTestFormWindow : public TTestWindow<TFormWindow> {
   }
   // The user maximises or restores the window through the manager.
   void Maximise() {
-    if (!FMapped || FMaximised) return;
+    if (!FMapped || FMaximised || IsPanel()) return;
     FBeforeMaximise = FClient;
     FMaximised = true;
     const TRect area = FSystem.WorkArea();
@@ -253,7 +295,7 @@ class TTestFormWindow : public TTestWindow<TFormWindow> {
     Configured();
   }
   void Restore() {
-    if (!FMapped || !FMaximised) return;
+    if (!FMapped || !FMaximised || IsPanel()) return;
     FMaximised = false;
     FRestoredAt = FSystem.Now();
     StateChangedBySystem(true);
@@ -270,6 +312,7 @@ class TTestFormWindow : public TTestWindow<TFormWindow> {
   }
   // The user drags the window's edge or its title bar.
   void UserResize(int ClientWidth, int ClientHeight) {
+    if (IsPanel()) return;
     const TRect size = Bounds(FClient.Left, FClient.Top, ClientWidth, ClientHeight);
     const uint32_t delay = FSystem.Manager().NoticeDelayMs;
     if (delay == 0) {
@@ -286,6 +329,7 @@ class TTestFormWindow : public TTestWindow<TFormWindow> {
     FUnheard.push_back(size);
   }
   void UserMove(const TPoint& OuterTopLeft) {
+    if (IsPanel()) return;
     FClient = Bounds(OuterTopLeft.X + FFrame.Left, OuterTopLeft.Y + FFrame.Top, FClient.Width(), FClient.Height());
     Configured();
   }
@@ -305,6 +349,7 @@ class TTestFormWindow : public TTestWindow<TFormWindow> {
   bool HasFocus() const override { return IsActive(); }
   void StyleChanged() override {}
   void WindowStateChanged() override {
+    if (IsPanel()) return;
     if (FMinimised && FForm->WindowState() != wsMinimized) {
       FMinimised = false;
       FMapped = true;
@@ -322,6 +367,7 @@ class TTestFormWindow : public TTestWindow<TFormWindow> {
   void ConstraintsChanged() override {}
   void MenuChanged() override {}
   TRect FrameMargins() const override {
+    if (IsPanel()) return panel::Margins();
     TRect r = FPlacement.FrameFrom(Report());
     if (FForm->Menu()) r.Top += FSystem.Manager().MenuBarHeight;
     return r;
@@ -492,6 +538,7 @@ class TTestFormWindow : public TTestWindow<TFormWindow> {
   }
 
   TCustomForm* FForm;
+  TCustomForm* FHost;
   TWindowPlacement FPlacement;
   TRect FClient;
   TRect FFrame;     // the manager's frame around the window now
@@ -568,7 +615,8 @@ void TTestWindowSystem::Raised(TTestFormWindow* W) {
   auto it = std::find(FStack.begin(), FStack.end(), W);
   if (it == FStack.end()) return;
   FStack.erase(it);
-  const bool onTop = W->Form()->FormStyle() == fsStayOnTop;
+  // A panel is always above the window that holds it.
+  const bool onTop = W->Form()->FormStyle() == fsStayOnTop || W->IsPanel();
   auto at = FStack.end();
   if (!onTop)
     at = std::find_if(FStack.begin(), FStack.end(),
@@ -735,6 +783,20 @@ TTestFormWindow* TTestWindowSystem::FormWindowOf(const TCustomForm* Form) const 
   return dynamic_cast<TTestFormWindow*>(WindowOf(Form));
 }
 
+TTestFormWindow* TTestWindowSystem::PanelFrameAt(const TPoint& P) const {
+  for (auto it = FStack.rbegin(); it != FStack.rend(); ++it) {
+    if (!(*it)->Outer().Contains(P)) continue;
+    return (*it)->IsPanel() && !(*it)->Client().Contains(P) ? *it : nullptr;
+  }
+  return nullptr;
+}
+
+TPoint TTestWindowSystem::InHost(const TCustomForm* Panel, const TPoint& P) const {
+  const TCustomForm* host = Panel->Host();
+  const TPoint o = host ? ScreenOrigin(host) : TPoint{};
+  return {P.X - o.X, P.Y - o.Y};
+}
+
 TPoint TTestWindowSystem::ScreenOrigin(const TWinControl* Control) const {
   TPoint p{0, 0};
   const TWinControl* c = Control;
@@ -822,8 +884,12 @@ TWinControl* TTestWindowSystem::WindowAt(const TPoint& Screen) const {
 void TTestWindowSystem::PointerMoved() {
   // While a button is held the pressed window keeps the pointer, as X grabs it.
   TWinControl* pressed = FPressedAlive.expired() ? nullptr : FPressed;
+  // On a panel's frame, or dragging it: the panel has the pointer.
+  TCustomForm* frame = FFramePressedAlive.expired() ? nullptr : FFramePressed;
+  if (!pressed && !frame)
+    if (TTestFormWindow* w = PanelFrameAt(FPointer)) frame = w->Form();
   TPoint local{};
-  TWinControl* now = pressed ? pressed : SurfaceAt(FPointer, &local);
+  TWinControl* now = pressed ? pressed : frame ? frame : SurfaceAt(FPointer, &local);
   if (pressed) {
     const TPoint o = ScreenOrigin(pressed);
     local = {FPointer.X - o.X, FPointer.Y - o.Y};
@@ -833,7 +899,11 @@ void TTestWindowSystem::PointerMoved() {
     FPointerWindow = now;
     FPointerWindowAlive = now ? now->WeakRef() : std::weak_ptr<void>();
     if (old) DeliverPointerLeave(old);
-    if (now) DeliverPointerEnter(now, local);
+    if (now && !frame) DeliverPointerEnter(now, local);
+  }
+  if (frame) {
+    if (FPointerWindow == frame) DeliverPanelFrameMove(frame, InHost(frame, FPointer));
+    return;
   }
   if (now && FPointerWindow == now) {
     TTestControlWindow* w = WindowOf(now);
@@ -872,6 +942,13 @@ void TTestWindowSystem::Press(TMouseButton Button) {
   TPoint local{};
   TWinControl* at = SurfaceAt(FPointer, &local);
   FButtons |= Button == mbLeft ? ssLeft : Button == mbRight ? ssRight : ssMiddle;
+  if (TTestFormWindow* frame = PanelFrameAt(FPointer)) {
+    FFramePressed = frame->Form();
+    FFramePressedAlive = FFramePressed->WeakRef();
+    DeliverPanelFrameDown(FFramePressed, Button, InHost(FFramePressed, FPointer));
+    Settle();
+    return;
+  }
   if (!at) return;
   // A click into a window gives it the keyboard, as managers do.
   if (TCustomForm* form = GetParentForm(at))
@@ -885,6 +962,16 @@ void TTestWindowSystem::Press(TMouseButton Button) {
 
 void TTestWindowSystem::Release(TMouseButton Button) {
   FButtons &= ~(Button == mbLeft ? ssLeft : Button == mbRight ? ssRight : ssMiddle);
+  if (TCustomForm* frame = FFramePressedAlive.expired() ? nullptr : FFramePressed) {
+    FFramePressed = nullptr;
+    FFramePressedAlive.reset();
+    DeliverPanelFrameUp(frame, Button, InHost(frame, FPointer));
+    PointerMoved();
+    Settle();
+    return;
+  }
+  FFramePressed = nullptr;
+  FFramePressedAlive.reset();
   TWinControl* pressed = FPressedAlive.expired() ? nullptr : FPressed;
   FPressed = nullptr;
   FPressedAlive.reset();
@@ -935,6 +1022,9 @@ std::unique_ptr<TControlWindow> TTestWindowSystem::CreateSurface(TWinControl* Co
 }
 std::unique_ptr<TFormWindow> TTestWindowSystem::CreateFormWindow(TCustomForm* Form) {
   return std::make_unique<TTestFormWindow>(*this, Form);
+}
+std::unique_ptr<TFormWindow> TTestWindowSystem::CreatePanelWindow(TCustomForm* Panel, TCustomForm* Host) {
+  return std::make_unique<TTestFormWindow>(*this, Panel, Host);
 }
 std::unique_ptr<TControlWindow> TTestWindowSystem::CreateButton(TButton* Button) {
   return std::make_unique<TTestWindow<TControlWindow>>(*this, Button, false);

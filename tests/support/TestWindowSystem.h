@@ -55,6 +55,10 @@ class TTestWindowSystem : public TWindowSystem {
     uint32_t BusyAfterRestoreMs = 0;
     // The compositor places the windows left to the system itself (Wayland).
     bool CompositorPlaces = false;
+    // The program may place its top-level windows; where it may not (a
+    // compositor that places every window, as on Wayland) the layer shows
+    // its stay-on-top and tool forms as panels inside the main window.
+    bool PlacesWindows = true;
     // Where the manager puts a window asked to go to Asked (outer top-left);
     // unset, it goes where it is asked.
     std::function<TPoint(const TCustomForm*, const TPoint& Asked)> Place;
@@ -119,7 +123,8 @@ class TTestWindowSystem : public TWindowSystem {
   void UserMove(TCustomForm* Form, const TPoint& OuterTopLeft);
 
   // ---- what the screen shows
-  // A form's window inside its frame, and with its frame, on the screen.
+  // A form's window inside its frame, and with its frame, on the screen (for
+  // a panel: its client area and its outer edge where the host shows them).
   TRect WindowClient(const TCustomForm* Form) const;
   TRect WindowOuter(const TCustomForm* Form) const;
   // The forms shown, bottom first.
@@ -149,6 +154,8 @@ class TTestWindowSystem : public TWindowSystem {
   std::shared_ptr<const TTextFace> TextFace(const TFont& Font) override;
   std::unique_ptr<TControlWindow> CreateSurface(TWinControl* Control) override;
   std::unique_ptr<TFormWindow> CreateFormWindow(TCustomForm* Form) override;
+  bool PlacesWindows() const override { return FManager.PlacesWindows; }
+  std::unique_ptr<TFormWindow> CreatePanelWindow(TCustomForm* Panel, TCustomForm* Host) override;
   std::unique_ptr<TControlWindow> CreateButton(TButton* Button) override;
   std::unique_ptr<TEditWindow> CreateEdit(TEdit* Edit) override;
   std::unique_ptr<TComboBoxWindow> CreateComboBox(TComboBox* ComboBox) override;
@@ -181,6 +188,10 @@ class TTestWindowSystem : public TWindowSystem {
   // window system has its windows (not as the core believes them).
   TPoint ScreenOrigin(const TWinControl* Control) const;
   TTestFormWindow* FormWindowOf(const TCustomForm* Form) const;
+  // The topmost panel whose frame (caption or edges) the screen shows at P.
+  TTestFormWindow* PanelFrameAt(const TPoint& P) const;
+  // P as a point of a panel's host's client area.
+  TPoint InHost(const TCustomForm* Panel, const TPoint& P) const;
   void PointerMoved();
   void PaintDue();
   bool RunPosted();
@@ -208,6 +219,8 @@ class TTestWindowSystem : public TWindowSystem {
   TShiftState FButtons = 0;
   TWinControl* FPressed = nullptr;  // the window a press went to; it has the pointer until the release
   std::weak_ptr<void> FPressedAlive;
+  TCustomForm* FFramePressed = nullptr;  // the panel whose frame a press went to, likewise
+  std::weak_ptr<void> FFramePressedAlive;
   std::shared_ptr<const TTextFace> FFace;
   TPlacementMemory FPlacementMemory;
 };

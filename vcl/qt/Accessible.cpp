@@ -13,6 +13,7 @@
 
 #include "Forms.h"
 #include "StdCtrls.h"
+#include "qt/PanelWindow.h"
 #include "qt/QtParts.h"
 #include "qt/Surface.h"
 #include "qt/WidgetWindow.h"
@@ -281,8 +282,20 @@ class ComboFace : public QAccessibleWidget {
   std::weak_ptr<void> FAlive;
 };
 
+// A panel's frame: a window named by its title, holding the form's surface.
+class PanelFace : public QAccessibleWidget {
+ public:
+  explicit PanelFace(PanelFrame* W) : QAccessibleWidget(W, QAccessible::Window) {}
+  QString text(QAccessible::Text T) const override {
+    if (T == QAccessible::Name) return widget()->windowTitle();
+    return QAccessibleWidget::text(T);
+  }
+};
+
 QAccessibleInterface* MakeSurfaceFace(const QString&, QObject* Object) {
   if (TComboBox* combo = ComboOfWidget(Object)) return new ComboFace(static_cast<QComboBox*>(Object), combo);
+  // A panel inside the main window is a window with its title to a reader.
+  if (auto* panel = dynamic_cast<PanelFrame*>(Object)) return new PanelFace(panel);
   auto* surface = dynamic_cast<SurfaceWidget*>(Object);
   if (!surface || !surface->Control()) return nullptr;
   return new SurfaceFace(surface, surface->Control());

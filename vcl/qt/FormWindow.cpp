@@ -1,27 +1,23 @@
 #include "qt/FormWindow.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDateTime>
-#include <QLayout>
 #include <QMenuBar>
-#include <QPainter>
-#include <QPlatformSurfaceEvent>
-#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
-#include <optional>
-#include <utility>
 
 #include "Input.h"
+#include "qt/FormFrame.h"
 #include "qt/MenuBar.h"
+#include "qt/MenuEnterFilter.h"
+#include "qt/PanelWindow.h"
 #include "qt/Surface.h"
 #include "qt/Text.h"
+#include "qt/ToolCaption.h"
 #include "qt/XWindow.h"
 
 namespace vclqt {
@@ -69,238 +65,10 @@ void AskActive(QWidget* Window) {
 
 bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
-// The own caption of a tool window (FormWindow::OwnCaption): its height, and
-// the width of the edges that resize the window.
-constexpr int kCaptionHeight = 18;
-constexpr int kEdge = 4;
-
-// The thin caption: the title, and a close box at the right. A press
-// elsewhere on it moves the window, by the compositor's hand.
-class ToolCaption : public QWidget {
- public:
-  ToolCaption(QWidget* Frame, std::function<void()> CloseBox) : QWidget(Frame), FClose(std::move(CloseBox)) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
-  }
-  QRect CloseBox() const { return QRect(width() - height(), 0, height(), height()).adjusted(2, 2, -2, -2); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    const bool active = window()->isActiveWindow();
-    const QPalette& pal = palette();
-    p.fillRect(rect(), active ? pal.color(QPalette::Highlight) : pal.color(QPalette::Mid));
-    const QColor ink = active ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Window);
-    QFont f = font();
-    f.setBold(true);
-    f.setPixelSize(height() - 7);
-    p.setFont(f);
-    p.setPen(ink);
-    const QRect text = rect().adjusted(4, 0, -height() - 2, 0);
-    p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-               QFontMetrics(f).elidedText(window()->windowTitle(), Qt::ElideRight, text.width()));
-    const QRect box = CloseBox();
-    p.fillRect(box,
-               FPressedOnClose && box.contains(FLastPos) ? pal.color(QPalette::Dark) : pal.color(QPalette::Button));
-    p.setPen(QPen(pal.color(QPalette::ButtonText), 1.5));
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF cross = QRectF(box).adjusted(3.5, 3.5, -3.5, -3.5);
-    p.drawLine(cross.topLeft(), cross.bottomRight());
-    p.drawLine(cross.bottomLeft(), cross.topRight());
-  }
-  void mousePressEvent(QMouseEvent* E) override {
-    if (E->button() != Qt::LeftButton) return;
-    FLastPos = E->position().toPoint();
-    FPressedOnClose = CloseBox().contains(FLastPos);
-    if (FPressedOnClose)
-      update();
-    else if (QWindow* w = window()->windowHandle())
-      w->startSystemMove();
-  }
-  void mouseMoveEvent(QMouseEvent* E) override {
-    FLastPos = E->position().toPoint();
-    if (FPressedOnClose) update();
-  }
-  void mouseReleaseEvent(QMouseEvent* E) override {
-    if (E->button() != Qt::LeftButton || !std::exchange(FPressedOnClose, false)) return;
-    update();
-    if (CloseBox().contains(E->position().toPoint())) FClose();
-  }
-  bool event(QEvent* E) override {
-    // Its window's activation reaches the caption as these two.
-    if (E->type() == QEvent::WindowActivate || E->type() == QEvent::WindowDeactivate) update();
-    return QWidget::event(E);
-  }
-
- private:
-  std::function<void()> FClose;
-  bool FPressedOnClose = false;
-  QPoint FLastPos;
-};
-
-// The window's edges that a press at Pos resizes, for a window of Size
-// whose edges are kEdge wide.
-Qt::Edges EdgesAt(const QPoint& Pos, const QSize& Size) {
-  Qt::Edges edges;
-  if (Pos.x() < kEdge) edges |= Qt::LeftEdge;
-  if (Pos.x() >= Size.width() - kEdge) edges |= Qt::RightEdge;
-  if (Pos.y() < kEdge) edges |= Qt::TopEdge;
-  if (Pos.y() >= Size.height() - kEdge) edges |= Qt::BottomEdge;
-  return edges;
-}
-
-Qt::CursorShape CursorFor(Qt::Edges E) {
-  if (E == (Qt::LeftEdge | Qt::TopEdge) || E == (Qt::RightEdge | Qt::BottomEdge)) return Qt::SizeFDiagCursor;
-  if (E == (Qt::RightEdge | Qt::TopEdge) || E == (Qt::LeftEdge | Qt::BottomEdge)) return Qt::SizeBDiagCursor;
-  if (E & (Qt::LeftEdge | Qt::RightEdge)) return Qt::SizeHorCursor;
-  if (E & (Qt::TopEdge | Qt::BottomEdge)) return Qt::SizeVerCursor;
-  return Qt::ArrowCursor;
-}
-
-}  // namespace
-
-// The Qt window itself; it reports to the form's window.
-class FormFrame : public QMainWindow {
- public:
-  FormFrame(FormWindow* Owner, TCustomForm* Form) : FOwner(Owner), FForm(Form) {}
-
- protected:
-  void closeEvent(QCloseEvent* E) override {
-    E->ignore();
-    GuardedCall([&] { FForm->Close(); });
-  }
-  void moveEvent(QMoveEvent* E) override {
-    QMainWindow::moveEvent(E);
-    FOwner->Sync();
-  }
-  void resizeEvent(QResizeEvent* E) override {
-    QMainWindow::resizeEvent(E);
-    if (FOwner->FCaption) FOwner->FCaption->setGeometry(kEdge, kEdge, width() - 2 * kEdge, kCaptionHeight);
-    FOwner->Sync();
-  }
-  // The own edges (FormWindow::OwnCaption): the pointer over them shows the
-  // way they resize; a press starts the compositor's resizing.
-  void mousePressEvent(QMouseEvent* E) override {
-    const Qt::Edges edges = FOwner->OwnCaption() ? EdgesAt(E->position().toPoint(), size()) : Qt::Edges();
-    if (edges && E->button() == Qt::LeftButton && windowHandle()) {
-      windowHandle()->startSystemResize(edges);
-      return;
-    }
-    QMainWindow::mousePressEvent(E);
-  }
-  void mouseMoveEvent(QMouseEvent* E) override {
-    if (FOwner->OwnCaption()) setCursor(CursorFor(EdgesAt(E->position().toPoint(), size())));
-    QMainWindow::mouseMoveEvent(E);
-  }
-  void paintEvent(QPaintEvent* E) override {
-    QMainWindow::paintEvent(E);
-    if (!FOwner->OwnCaption()) return;
-    QPainter p(this);
-    p.setPen(palette().color(QPalette::Shadow));
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
-  }
-  void showEvent(QShowEvent* E) override {
-    // Before the window is mapped: the X server shows the background at once.
-    if (std::exchange(FBackgroundDue, false)) FOwner->SetBackground();
-    if (FOwner->IsTool()) OfferCloseOnly(this);
-    QMainWindow::showEvent(E);
-    // Qt delivers the first move and resize before the window counts as shown.
-    FOwner->Sync();
-  }
-  void changeEvent(QEvent* E) override {
-    QMainWindow::changeEvent(E);
-    if (E->type() == QEvent::ActivationChange) {
-      DeliverActivation(FForm, isActiveWindow());
-    } else if (E->type() == QEvent::WindowStateChange) {
-      FOwner->StateChanged(static_cast<QWindowStateChangeEvent*>(E)->oldState());
-    }
-  }
-  // Every Tab and Shift+Tab inside the window ends here (a widget that takes
-  // Tab itself keeps it): the core moves the focus.
-  bool focusNextPrevChild(bool Next) override {
-    TWinControl* from = OwningControl(QApplication::focusWidget());
-    if (!from || GetParentForm(from) != FForm) from = FForm;
-    DeliverKey(from, 9, Next ? 0 : ssShift);
-    return true;
-  }
-  void leaveEvent(QEvent* E) override {
-    QMainWindow::leaveEvent(E);
-    DeliverPointerLeave(FForm);
-  }
-  bool event(QEvent* E) override {
-    if (E->type() == QEvent::PlatformSurface) {
-      if (static_cast<QPlatformSurfaceEvent*>(E)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceCreated) {
-        // The native window exists but is not mapped yet. Its background is
-        // set when it is shown; the visual that needs is asked for now, so
-        // that nobody waits for the answer.
-        AskXVisual(this);
-        FBackgroundDue = true;
-        WatchFirstPaint(windowHandle());
-      } else {
-        ForgetXWindow(this);
-      }
-    }
-    return QMainWindow::event(E);
-  }
-
- private:
-  FormWindow* FOwner;
-  TCustomForm* FForm;
-  bool FBackgroundDue = false;
-};
-
-namespace {
-
-// On Wayland a window's place on the screen is the compositor's secret, and
-// so is the pointer's: Qt knows where the pointer is only from the events on
-// its own client areas, not from those its window decorations take. When one
-// of its menus closes, Qt tells the window under the menu that the pointer
-// entered it at that last known place, mapped through window places it only
-// guesses: a place the pointer may have left long ago, in another window
-// (over a circle, whose entering opens its popup). Such an entering is
-// dropped; the pointer's next real move over the window tells where it is.
-class MenuClosedEnterFilter : public QObject {
- public:
-  static void Install() {
-    static MenuClosedEnterFilter* filter = nullptr;
-    if (filter || !qApp || !OnWayland()) return;
-    filter = new MenuClosedEnterFilter(qApp);
-    qApp->installEventFilter(filter);
-  }
-
- protected:
-  bool eventFilter(QObject* Watched, QEvent* E) override {
-    auto* window = qobject_cast<QWindow*>(Watched);
-    if (!window) return false;
-    switch (E->type()) {
-      case QEvent::Leave:
-        // Qt's menus are popup windows; the entering it makes up follows the leaving.
-        FMenuLeft = window->type() == Qt::Popup;
-        return false;
-      case QEvent::Enter: {
-        const bool madeUp = std::exchange(FMenuLeft, false);
-        return madeUp && window->type() != Qt::Popup && IsFormWindow(window);
-      }
-      case QEvent::MouseMove:
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonRelease: FMenuLeft = false; return false;
-      default: return false;
-    }
-  }
-
- private:
-  using QObject::QObject;
-  static bool IsFormWindow(const QWindow* Window) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->windowHandle() == Window) return dynamic_cast<FormFrame*>(w) != nullptr;
-    return false;
-  }
-  bool FMenuLeft = false;
-};
-
 }  // namespace
 
 FormWindow::FormWindow(TCustomForm* Form) : WidgetWindow(Form), FForm(Form), FPlacement(PlacementMemory()) {
-  MenuClosedEnterFilter::Install();
+  if (OnWayland()) InstallMenuClosedEnterFilter();
   FWindow = new FormFrame(this, Form);
   FWindow->setAttribute(Qt::WA_DeleteOnClose, false);
   // The focus is shown whichever way it came (Qt shows it only after a Tab
@@ -324,6 +92,15 @@ FormWindow::~FormWindow() {
   // The windows that ride on this one belong to forms of their own, which
   // destroy them later (the main window's own tool windows among them): Qt
   // must not take them along now.
+  if (FClient) {
+    // The same for the panels on the client surface.
+    const QObjectList children = FClient->children();
+    for (QObject* child : children)
+      if (auto* frame = dynamic_cast<PanelFrame*>(child)) {
+        frame->hide();
+        frame->setParent(nullptr);
+      }
+  }
   if (FWindow) {
     const QObjectList children = FWindow->children();  // a copy: the loop takes some away
     for (QObject* child : children) {
@@ -637,111 +414,6 @@ void FormWindow::ActivateIfNoneCame() {
   });
 }
 
-void FormWindow::RenderBeforeShow() {
-  // Parents before children, so that what a first paint does (a panel
-  // centring itself) is done before anything reaches the screen.
-  if (QLayout* layout = FWindow->layout()) layout->activate();
-  auto alive = FForm->WeakRef();
-  // Not findChildren<SurfaceWidget*>: without a meta-object of its own the
-  // cast would let every widget through.
-  for (QWidget* w : FWindow->findChildren<QWidget*>()) {
-    if (alive.expired()) return;
-    auto* surface = dynamic_cast<SurfaceWidget*>(w);
-    if (surface && !surface->Direct() && surface->window() == FWindow && surface->isVisibleTo(FWindow))
-      surface->Render();
-  }
-}
-
-void FormWindow::SetBackground() {
-  // An X window's content is undefined from its mapping to its first paint,
-  // and the X server shows black there: give it the form's colour as its
-  // background, which the server shows at once.
-  SetXBackgroundColor(FWindow, ColorToRGB(FForm->Color()));
-}
-
-void FormWindow::PrepareFirstFrame() {
-  // The X server shows a window's background the moment it maps it, long
-  // before the first paint. Over the form's colour, windows of our own show
-  // the parts that differ from it (the menu bar, the controls on the client)
-  // as pictures drawn now, at the size the window maps with: the first frame
-  // is the final one. The first real paint takes them away.
-  ReleaseFirstFrame();
-  if (!OnX11()) return;
-  FWindow->winId();  // the native window, not mapped yet
-  // Each part, and the surface it is exactly, if any: that one's backing is its picture.
-  struct Part {
-    TRect R;
-    SurfaceWidget* Surface = nullptr;
-  };
-  std::vector<Part> parts;
-  if (QWidget* bar = FWindow->menuWidget(); bar && bar->isVisibleTo(FWindow)) {
-    const QRect g = bar->geometry();
-    parts.push_back({Rect(g.left(), g.top(), g.right() + 1, g.bottom() + 1)});
-  }
-  const QPoint client = FClient->pos();
-  const TRect clientRect = Rect(client.x(), client.y(), client.x() + FClient->width(), client.y() + FClient->height());
-  for (int i = 0; i < FForm->ControlCount(); ++i) {
-    TControl* c = FForm->Controls(i);
-    if (!c->Visible()) continue;
-    const TRect b = c->BoundsRect();
-    Part part{IntersectRect(Rect(b.Left + client.x(), b.Top + client.y(), b.Right + client.x(), b.Bottom + client.y()),
-                            clientRect)};
-    if (part.R.IsEmpty()) continue;
-    if (WidgetHost* host = HostOf(dynamic_cast<TWinControl*>(c)))
-      if (auto* s = dynamic_cast<SurfaceWidget*>(host->Client()); s && s->parentWidget() == FClient) part.Surface = s;
-    // Overlapping parts become one, so that no pixel is shown twice.
-    for (auto it = parts.begin(); it != parts.end();)
-      if (!IntersectRect(it->R, part.R).IsEmpty()) {
-        part = {UnionRect(part.R, it->R)};
-        parts.erase(it);
-        it = parts.begin();
-      } else {
-        ++it;
-      }
-    parts.push_back(part);
-  }
-  if (parts.empty()) return;
-  FFirstFrame = std::make_unique<XFirstFrame>(FWindow);
-  const qreal ratio = FWindow->devicePixelRatioF();
-  auto alive = FForm->WeakRef();
-  for (const Part& p : parts) {
-    const QPoint at(qRound(p.R.Left * ratio), qRound(p.R.Top * ratio));
-    // A surface drawn already needs no second drawing.
-    const TBitmap* drawn = p.Surface && p.Surface->geometry().size() == QSize(p.R.Width(), p.R.Height())
-                               ? p.Surface->WholePicture()
-                               : nullptr;
-    // Its pixels are the window's only when the backing is as dense as the window.
-    if (drawn && drawn->PixelsPerInch() != qRound(ratio * 96)) drawn = nullptr;
-    if (drawn) {
-      FFirstFrame->Add(at, drawn->ScanLine(0), drawn->DeviceWidth(), drawn->DeviceHeight(), drawn->DeviceWidth());
-      continue;
-    }
-    QImage picture;
-    {
-      OffscreenRender offscreen;
-      picture = FWindow->grab(QRect(p.R.Left, p.R.Top, p.R.Width(), p.R.Height())).toImage();
-    }
-    if (alive.expired() || !FFirstFrame) return;
-    FFirstFrame->Add(at, picture);
-  }
-  if (FFirstFrame->Empty()) {
-    FFirstFrame.reset();
-    return;
-  }
-  FClient->AfterNextPaint([this, window = QPointer<FormFrame>(FWindow)] {
-    if (window) ReleaseFirstFrame();
-  });
-  // Should no paint come (a window the manager never maps), the pictures
-  // still go; their pixels stay where nothing has painted.
-  QTimer::singleShot(1000, FWindow, [this] { ReleaseFirstFrame(); });
-}
-
-void FormWindow::ReleaseFirstFrame() {
-  if (!FFirstFrame) return;
-  FFirstFrame->Release(ColorToRGB(FForm->Color()));
-  FFirstFrame.reset();
-}
-
 void FormWindow::Hide() {
   FinishPrefault();
   ReleaseFirstFrame();
@@ -750,6 +422,52 @@ void FormWindow::Hide() {
   Tell(Event(TPlacementEvent::TKind::Hide));
 }
 
-void FormWindow::Activate() { AskActive(FWindow); }
+void FormWindow::Activate() {
+  // With panels on it, the form's own keyboard is asked for, not only the window.
+  if (FHasPanels)
+    SetFocus();
+  else
+    AskActive(FWindow);
+}
+
+void FormWindow::PanelCreated() {
+  if (std::exchange(FHasPanels, true)) return;
+  if (FForm->Active()) {
+    FKeyboardIn = FForm;
+    FKeyboardAlive = FForm->WeakRef();
+  }
+  static bool watching = false;
+  if (watching) return;
+  watching = true;
+  QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget* Old, QWidget* Now) {
+    for (QWidget* w : {Old, Now}) {
+      TWinControl* top = w ? OwningControl(w->window()) : nullptr;
+      if (auto* host = top ? dynamic_cast<FormWindow*>(HostOf(top)) : nullptr; host && host->HasPanels())
+        host->KeyboardMoved();
+    }
+  });
+}
+
+void FormWindow::KeyboardMoved() {
+  TCustomForm* now = nullptr;
+  if (FWindow && FWindow->isActiveWindow()) {
+    now = FForm;
+    for (QWidget* w = QApplication::focusWidget(); w && w != FWindow; w = w->parentWidget())
+      if (auto* frame = dynamic_cast<PanelFrame*>(w)) {
+        if (frame->isVisible()) now = frame->Form();
+        break;
+      }
+  }
+  TCustomForm* old = FKeyboardAlive.expired() ? nullptr : FKeyboardIn;
+  if (now == old) return;
+  FKeyboardIn = now;
+  FKeyboardAlive = now ? now->WeakRef() : std::weak_ptr<void>();
+  if (old) DeliverActivation(old, false);
+  if (now && FKeyboardIn == now && !FKeyboardAlive.expired()) DeliverActivation(now, true);
+  // The captions show which panel has the keyboard.
+  if (FClient)
+    for (QObject* child : FClient->children())
+      if (auto* frame = dynamic_cast<PanelFrame*>(child)) frame->update();
+}
 
 }  // namespace vclqt

@@ -47,6 +47,13 @@ class FormWindow : public WidgetWindow<TFormWindow> {
 
   MenuBar* Menu() const { return FMenuBar.get(); }
 
+  // Panels (PanelWindow) lie on this window's client surface. From the first
+  // one on, the window's activation goes to the form among this one and its
+  // panels that holds the keyboard; told whenever that may have changed.
+  void PanelCreated();
+  void KeyboardMoved();
+  bool HasPanels() const { return FHasPanels; }
+
  private:
   friend class FormFrame;
   // The window system's frame alone, without the menu bar: the one it
@@ -60,9 +67,10 @@ class FormWindow : public WidgetWindow<TFormWindow> {
   bool PlacedBySystem() const;
   int MenuHeight() const;
   bool IsTool() const;
-  // A tool window on Wayland draws its own thin caption with a close box only,
-  // and its resizing edges: the decorations Qt draws there offer minimise and
-  // maximise to every window. The caption and edges lie inside the window.
+  // A tool window of its own on Wayland (one that is not a panel) draws its
+  // own thin caption with a close box only, and its resizing edges: the
+  // decorations Qt draws there offer minimise and maximise to every window.
+  // The caption and edges lie inside the window.
   bool OwnCaption() const { return FCaption != nullptr; }
   // The window's own caption and edges, as margins around the client.
   TRect OwnFrame() const;
@@ -98,6 +106,10 @@ class FormWindow : public WidgetWindow<TFormWindow> {
   // The placement's timer: it looks again when this runs out.
   QTimer* FLook = nullptr;
   int FTraceId = 0;  // this window's number in the placement trace
+  bool FHasPanels = false;
+  // The form that heard its activation last, this one or a panel on it.
+  TCustomForm* FKeyboardIn = nullptr;
+  std::weak_ptr<void> FKeyboardAlive;
 };
 
 }  // namespace vclqt

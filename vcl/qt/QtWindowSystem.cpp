@@ -12,6 +12,7 @@
 
 #include "qt/Accessible.h"
 #include "qt/FormWindow.h"
+#include "qt/PanelWindow.h"
 #include "qt/QtParts.h"
 #include "qt/Surface.h"
 #include "qt/Text.h"
@@ -19,6 +20,8 @@
 namespace vclqt {
 
 namespace {
+
+bool OnWaylandPlatform() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
 TRect ToRect(const QRect& R) { return Rect(R.left(), R.top(), R.left() + R.width(), R.top() + R.height()); }
 
@@ -70,7 +73,7 @@ class QtWindowSystem : public TWindowSystem {
   }
   bool PointerPlaceable() const override {
     // Qt's Wayland cursor position is relative to whichever surface has the pointer.
-    return Started() && !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    return Started() && !OnWaylandPlatform();
   }
   bool PointerPos(TPoint& P) const override {
     if (!PointerPlaceable()) return false;
@@ -94,6 +97,12 @@ class QtWindowSystem : public TWindowSystem {
   }
   std::unique_ptr<TFormWindow> CreateFormWindow(TCustomForm* Form) override {
     return std::make_unique<FormWindow>(Form);
+  }
+  // A Wayland compositor places every top-level window itself: Qt's Wayland
+  // platform passes on no place the program asks for.
+  bool PlacesWindows() const override { return !Started() || !OnWaylandPlatform(); }
+  std::unique_ptr<TFormWindow> CreatePanelWindow(TCustomForm* Panel, TCustomForm* Host) override {
+    return std::make_unique<PanelWindow>(Panel, Host);
   }
   std::unique_ptr<TControlWindow> CreateButton(TButton* Button) override { return MakeButtonWindow(Button); }
   std::unique_ptr<TEditWindow> CreateEdit(TEdit* Edit) override { return MakeEditWindow(Edit); }
