@@ -189,11 +189,12 @@ void TBoardHighlight::MouseEnterMessage(TMessage& Message) {
   // whose popup is not showing (the window system hid or minimised it without
   // a close) is stale, and this entry counts afresh.
   if (FEntered) {
-    TPopupForm* popup = GroupPopup();
+    TBoardHighlight* owner = PopupOwner();
+    TPopupForm* popup = owner ? owner->FPopup : nullptr;
     if (!popup || (popup->Visible() && popup->WindowState() != wsMinimized)) {
       // Back on a circle of the group on the way to the popup: it is entered
       // again, and nothing is to close.
-      if (TBoardHighlight* owner = popup ? PopupOwner() : nullptr) owner->EndTravel();
+      if (owner) owner->EndTravel();
       return;
     }
   }
