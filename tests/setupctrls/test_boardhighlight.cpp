@@ -2,6 +2,7 @@
 // under each circle, and the linked groups driven through the real pointer path.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,18 @@ class TFancyHighlight : public TBoardHighlight {
   VCL_CLASS(TFancyHighlight)
  public:
   using TBoardHighlight::TBoardHighlight;
+};
+
+// Runs a test's code when a member of its group hands it the entry. It
+// declares no class name of its own, so it is still a member.
+class THookedHighlight : public TBoardHighlight {
+ public:
+  using TBoardHighlight::TBoardHighlight;
+  std::function<void()> OnLinkedEnter;
+  void WndProc(TMessage& Message) override {
+    if (Message.Msg == CM_MOUSEENTER && Message.WParam == 1 && OnLinkedEnter) OnLinkedEnter();
+    TBoardHighlight::WndProc(Message);
+  }
 };
 
 std::unique_ptr<TBitmap> Filled(int W, int H, uint32_t Pixel) {
@@ -337,6 +350,27 @@ TEST_F(HighlightGroup, ALinkedNotificationActsButDoesNotSpread) {
   ASSERT_TRUE(ScreenShows(lit));
   for (TBoardHighlight* h : Group()) h->ClearEntered();
   EXPECT_TRUE(ScreenShows(plain));
+}
+
+TEST_F(HighlightGroup, ASpreadEndsWhereAMemberDestroysTheCircleThatSpreadIt) {
+  auto* hooked = new THookedHighlight(Form.get());
+  hooked->SetTitle("&Base Address");
+  hooked->SetCreatePopup(false);
+  hooked->SetBoundsRect(Bounds(150, 100, 30, 30));
+  hooked->SetParent(Board);
+  A3->BringToFront();
+  A4->BringToFront();
+  // Child order: A1 X A2 T F hooked A3 A4.
+  hooked->OnLinkedEnter = [&] {
+    delete A1;
+    A1 = nullptr;
+  };
+  A1->Perform(CM_MOUSEENTER, 0, 0);
+  EXPECT_TRUE(A2->Entered());
+  EXPECT_TRUE(hooked->Entered());
+  // The group was the gone circle's: the walk stops rather than go on for it.
+  EXPECT_FALSE(A3->Entered());
+  EXPECT_FALSE(A4->Entered());
 }
 
 TEST_F(HighlightGroup, OnlyACircleOnExactlyABoardImageHasAGroup) {
