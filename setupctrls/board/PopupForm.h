@@ -1,8 +1,8 @@
 // The small stay-on-top tool window that a highlight circle opens: the
 // circle's option panel at the top, the option's instruction text below it,
 // Previous, Next and Done, and a status bar. A linked group of circles has one;
-// it is built by the circle entered first (TBoardHighlight::ShowPopup), and
-// closing only hides it.
+// the circle entered first makes it (TBoardHighlight::ShowPopup), which then
+// builds itself (Build), and closing only hides it.
 #pragma once
 
 #include "ComCtrls.h"
