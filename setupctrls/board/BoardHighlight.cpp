@@ -1,7 +1,6 @@
 #include "BoardHighlight.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -11,38 +10,6 @@
 #include "Windows.h"
 
 namespace {
-
-struct TTypeLook {
-  TColor Ring;
-  float Plain, Lit, Bright;
-};
-
-TTypeLook LookOf(THighlightType Type) {
-  switch (Type) {
-    case htOptions: return {0xFF0000, 0.25f, 0.5f, 1.0f};
-    case htCalibration: return {0x0000FF, 0.5f, 0.75f, 1.0f};
-    case htSettings:
-    default: return {0x00FFFF, 0.5f, 0.75f, 1.0f};
-  }
-}
-
-// Nearest integer, halves to the even neighbour, kept within a channel.
-// Adding and taking away 1.5 * 2^52 leaves no fraction bits, and the
-// hardware's default rounding of that sum is to nearest, halves to even:
-// exact for every value a channel mix can give (far below 2^51).
-uint32_t RoundChannel(double V) {
-  constexpr double kShift = 6755399441055744.0;
-  const double n = (V + kShift) - kShift;
-  return n <= 0 ? 0 : n >= 255 ? 255 : static_cast<uint32_t>(n);
-}
-
-// The inner disc's limit, radius 0.77: a float D lies below the extended
-// 0.5929 exactly when it lies below the first float above that value, which
-// spares an extended-precision comparison per pixel.
-float InnerDiscLimit() {
-  const float nearest = static_cast<float>(0.5929L);
-  return static_cast<long double>(nearest) > 0.5929L ? nearest : std::nextafter(nearest, 1.0f);
-}
 
 bool IsAsciiLetter(unsigned char C) { return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z'); }
 
@@ -70,14 +37,9 @@ constexpr const char* kBareEntryStem = "MenuItem";
 
 }  // namespace
 
-TBoardHighlight::TBoardHighlight(TComponent* AOwner)
-    : TGraphicControl(AOwner),
-      FPlainBitmap(std::make_unique<TBitmap>()),
-      FLitBitmap(std::make_unique<TBitmap>()),
-      FBrightBitmap(std::make_unique<TBitmap>()) {
+TBoardHighlight::TBoardHighlight(TComponent* AOwner) : TGraphicControl(AOwner) {
   SetBounds(Left(), Top(), 65, 65);
   FCreatePopup = true;
-  for (TBitmap* b : {FPlainBitmap.get(), FLitBitmap.get(), FBrightBitmap.get()}) b->SetPixelFormat(pf32bit);
   SetHighlightType(htSettings);
 }
 
@@ -91,11 +53,7 @@ TBoardHighlight::~TBoardHighlight() {
 void TBoardHighlight::SetHighlightType(THighlightType Value) {
   if (Value == FHighlightType) return;
   FHighlightType = Value;
-  const TTypeLook look = LookOf(Value);
-  FRingColor = look.Ring;
-  FPlainStrength = look.Plain;
-  FLitStrength = look.Lit;
-  FBrightStrength = look.Bright;
+  FLooks.SetType(Value);
   // A circle already shown takes the new colour at its next paint.
   if (FPrepared) FLooksStale = true;
   Invalidate();
@@ -132,18 +90,17 @@ void TBoardHighlight::SetRadioPanel(TRadioPanel* Value) {
   }
   LinkRadioPanel(Value);
   if (!IsDesigning() || IsLoading()) return;
-  TBoardImage* board = BoardParent();
-  if (!board) return;
   auto alive = WeakRef();
-  for (int i = 0; i < board->ControlCount(); ++i) {
-    auto* member = dynamic_cast<TBoardHighlight*>(board->Controls(i));
-    if (member == this || !InGroup(member) || member->FRadioPanel == Value) continue;
+  WalkGroup([&](TBoardHighlight& Member) {
+    if (&Member == this || Member.FRadioPanel == Value) return false;
     const int answer = Application->MessageBox(
-        Name() + "'s RadioPanel property changed. Synchronize linked component " + member->Name() + "?", "",
+        Name() + "'s RadioPanel property changed. Synchronize linked component " + Member.Name() + "?", "",
         MB_YESNO | MB_ICONQUESTION);
-    if (alive.expired()) return;
-    if (answer == IDYES) member->LinkRadioPanel(Value);
-  }
+    // The box runs a loop of its own, in which anything may have gone.
+    if (alive.expired()) return true;
+    if (answer == IDYES) Member.LinkRadioPanel(Value);
+    return false;
+  });
 }
 
 void TBoardHighlight::LinkRadioPanel(TRadioPanel* Value) {
@@ -186,76 +143,36 @@ std::string TBoardHighlight::MakeIdent(const std::string& S) {
   return out;
 }
 
-void TBoardHighlight::RenderRing(TBitmap& Bitmap, int XMax, int YMax, float Strength, TColor Color, bool WhiteCore) {
-  // A circle one pixel wide or high has no step across it: it shows the
-  // picture unchanged.
-  if (XMax < 1 || YMax < 1) return;
-  // Only pixels the bitmap has, whatever size the ellipse is given.
-  const int lastX = std::min(XMax, Bitmap.DeviceWidth() - 1), lastY = std::min(YMax, Bitmap.DeviceHeight() - 1);
-  const uint32_t rgb = ColorToRGB(Color);
-  const double ringR = rgb & 0xFF, ringG = (rgb >> 8) & 0xFF, ringB = (rgb >> 16) & 0xFF;
-
-  // Every named value is a float; each expression is worked out in double and
-  // rounded when it is stored. Other roundings move pixels of the looks.
-  const float SX = static_cast<float>(2.0 / XMax);
-  const float SY = static_cast<float>(2.0 / YMax);
-  static const float innerLimit = InnerDiscLimit();
-  for (int Y = 0; Y <= lastY; ++Y) {
-    uint32_t* row = Bitmap.ScanLine(Y);
-    const float V = static_cast<float>(static_cast<double>(Y) * SY - 1.0);
-    for (int X = 0; X <= lastX; ++X) {
-      const float U = static_cast<float>(static_cast<double>(X) * SX - 1.0);
-      const float D = static_cast<float>(static_cast<double>(U) * U + static_cast<double>(V) * V);
-      if (D >= 1.0f) continue;
-      uint32_t base = row[X];
-      float W;
-      if (D < innerLimit) {
-        W = static_cast<float>(0.16L);
-      } else {
-        const float R = static_cast<float>(std::sqrt(static_cast<double>(D)));
-        W = static_cast<float>(1.0 - 8.0 * std::fabs(static_cast<double>(R) - 0.875));
-        if (WhiteCore) {
-          W = static_cast<float>(2.0 * W);
-          if (W > 1.0f) {
-            base = 0x00FFFFFF;
-            W = static_cast<float>(2.0 - W);
-          }
-        }
-      }
-      W = static_cast<float>(static_cast<double>(W) * Strength);
-      const float M = static_cast<float>(1.0 - W);
-      const uint32_t b = RoundChannel((base & 0xFF) * static_cast<double>(M) + ringB * W);
-      const uint32_t g = RoundChannel(((base >> 8) & 0xFF) * static_cast<double>(M) + ringG * W);
-      const uint32_t r = RoundChannel(((base >> 16) & 0xFF) * static_cast<double>(M) + ringR * W);
-      row[X] = (base & 0xFF000000u) | r << 16 | g << 8 | b;
-    }
-  }
-}
-
 TBoardImage* TBoardHighlight::BoardParent() const {
   TWinControl* p = Parent();
   return p && p->ClassNameIs("TBoardImage") ? dynamic_cast<TBoardImage*>(p) : nullptr;
 }
 
-bool TBoardHighlight::InGroup(const TControl* Control) const {
-  if (!Control || !Control->ClassNameIs("TBoardHighlight")) return false;
-  const auto* other = dynamic_cast<const TBoardHighlight*>(Control);
-  return other && other->FTitle == FTitle && other->FHighlightType == FHighlightType;
+TBoardHighlight* TBoardHighlight::AsMember(TControl* Control) const {
+  if (!Control || !Control->ClassNameIs("TBoardHighlight")) return nullptr;
+  auto* other = dynamic_cast<TBoardHighlight*>(Control);
+  return other && other->FTitle == FTitle && other->FHighlightType == FHighlightType ? other : nullptr;
 }
 
-void TBoardHighlight::SpreadToGroup(uint32_t Msg) {
+TBoardHighlight* TBoardHighlight::WalkGroup(const std::function<bool(TBoardHighlight& Member)>& Visit) const {
   TBoardImage* board = BoardParent();
-  if (!board) return;
-  // A member's handler may change or destroy the board's children: walk by
-  // index against the current list and stop if this circle or the board goes.
+  if (!board) return nullptr;
   auto alive = WeakRef();
   auto boardAlive = board->WeakRef();
   for (int i = 0; i < board->ControlCount(); ++i) {
-    TControl* c = board->Controls(i);
-    if (!InGroup(c)) continue;
-    c->Perform(Msg, 1, 0);
-    if (alive.expired() || boardAlive.expired()) return;
+    TBoardHighlight* member = AsMember(board->Controls(i));
+    if (!member) continue;
+    if (Visit(*member)) return alive.expired() ? nullptr : member;
+    if (alive.expired() || boardAlive.expired()) return nullptr;
   }
+  return nullptr;
+}
+
+void TBoardHighlight::SpreadToGroup(uint32_t Msg) {
+  WalkGroup([Msg](TBoardHighlight& Member) {
+    Member.Perform(Msg, 1, 0);
+    return false;
+  });
 }
 
 void TBoardHighlight::WndProc(TMessage& Message) {
@@ -272,11 +189,12 @@ void TBoardHighlight::MouseEnterMessage(TMessage& Message) {
   // whose popup is not showing (the window system hid or minimised it without
   // a close) is stale, and this entry counts afresh.
   if (FEntered) {
-    TPopupForm* popup = GroupPopup();
+    TBoardHighlight* owner = PopupOwner();
+    TPopupForm* popup = owner ? owner->FPopup : nullptr;
     if (!popup || (popup->Visible() && popup->WindowState() != wsMinimized)) {
       // Back on a circle of the group on the way to the popup: it is entered
       // again, and nothing is to close.
-      if (TBoardHighlight* owner = popup ? PopupOwner() : nullptr) owner->EndTravel();
+      if (owner) owner->EndTravel();
       return;
     }
   }
@@ -323,19 +241,16 @@ bool TBoardHighlight::StartTravel(TPopupForm* Popup) {
   if (!Popup->Visible() || !GetCursorPos(p)) return false;
   const TRect target = Popup->ScreenBoundsRect();
   // Left on the popup's side of any circle of the group.
-  bool toward = false;
-  if (TBoardImage* board = BoardParent()) {
-    for (int i = 0; i < board->ControlCount() && !toward; ++i) {
-      auto* member = dynamic_cast<TBoardHighlight*>(board->Controls(i));
-      if (!InGroup(member)) continue;
-      const TPoint o = member->ClientToScreen({0, 0});
-      const TRect r = Bounds(o.X, o.Y, member->Width(), member->Height());
-      // Still over the circle, the pointer did not leave it: a window came over it.
-      if (r.Contains(p)) return false;
-      toward = TPointerCorridor::LeftToward(r, p, target);
-    }
-  }
-  if (!toward) return false;
+  bool over = false, toward = false;
+  WalkGroup([&](TBoardHighlight& Member) {
+    const TPoint o = Member.ClientToScreen({0, 0});
+    const TRect r = Bounds(o.X, o.Y, Member.Width(), Member.Height());
+    // Still over the circle, the pointer did not leave it: a window came over it.
+    over = r.Contains(p);
+    toward = !over && TPointerCorridor::LeftToward(r, p, target);
+    return over || toward;
+  });
+  if (over || !toward) return false;
   if (!FTravelWindow) FTravelWindow = AllocateHWnd([this](TMessage& M) { TravelTick(M); });
   if (!SetTimer(FTravelWindow, kTravelLookTimer, kTravelLook) ||
       !SetTimer(FTravelWindow, kTravelLimitTimer, kTravelLimit)) {
@@ -391,23 +306,12 @@ void TBoardHighlight::Click() {
 
 TBoardHighlight* TBoardHighlight::PopupOwner() const {
   if (FPopup) return const_cast<TBoardHighlight*>(this);
-  TBoardImage* board = BoardParent();
-  for (int i = 0; board && i < board->ControlCount(); ++i) {
-    auto* member = dynamic_cast<TBoardHighlight*>(board->Controls(i));
-    if (InGroup(member) && member->FPopup) return member;
-  }
-  return nullptr;
+  return WalkGroup([](const TBoardHighlight& Member) { return Member.FPopup != nullptr; });
 }
 
 TPopupForm* TBoardHighlight::GroupPopup() const {
-  if (FPopup) return FPopup;
-  TBoardImage* board = BoardParent();
-  if (!board) return nullptr;
-  for (int i = 0; i < board->ControlCount(); ++i) {
-    auto* member = dynamic_cast<TBoardHighlight*>(board->Controls(i));
-    if (InGroup(member) && member->FPopup) return member->FPopup;
-  }
-  return nullptr;
+  const TBoardHighlight* owner = PopupOwner();
+  return owner ? owner->FPopup : nullptr;
 }
 
 void TBoardHighlight::OpenPinned() {
@@ -424,16 +328,10 @@ void TBoardHighlight::PinGroup() {
     FPinned = true;
     CheckMenuItem(true);
   }
-  TBoardImage* board = BoardParent();
-  if (!board) return;
-  auto alive = WeakRef();
-  auto boardAlive = board->WeakRef();
-  for (int i = 0; i < board->ControlCount(); ++i) {
-    auto* member = dynamic_cast<TBoardHighlight*>(board->Controls(i));
-    if (!InGroup(member)) continue;
-    member->PinPopup();
-    if (alive.expired() || boardAlive.expired()) return;
-  }
+  WalkGroup([](TBoardHighlight& Member) {
+    Member.PinPopup();
+    return false;
+  });
 }
 
 void TBoardHighlight::PinPopup() {
@@ -454,8 +352,8 @@ void TBoardHighlight::SetPopupActive(bool Value, bool Propagate) {
   // child is looked at once although the walk reorders the list.
   int i = 0, n = board->ControlCount();
   while (i < n && i < board->ControlCount()) {
-    auto* c = dynamic_cast<TBoardHighlight*>(board->Controls(i));
-    if (c != this && InGroup(c)) {
+    TBoardHighlight* c = AsMember(board->Controls(i));
+    if (c && c != this) {
       c->SetPopupActive(Value, false);
       --n;
     } else {
@@ -471,14 +369,8 @@ void TBoardHighlight::ClearEntered() {
 }
 
 bool TBoardHighlight::GroupPinned() const {
-  if (FPopup) return FPinned && FPopup->Visible();
-  TBoardImage* board = BoardParent();
-  if (!board) return false;
-  for (int i = 0; i < board->ControlCount(); ++i) {
-    auto* member = dynamic_cast<TBoardHighlight*>(board->Controls(i));
-    if (InGroup(member) && member->FPopup) return member->FPinned && member->FPopup->Visible();
-  }
-  return false;
+  const TBoardHighlight* owner = PopupOwner();
+  return owner && owner->FPinned && owner->FPopup->Visible();
 }
 
 TAccessibleStates TBoardHighlight::AccessibleState() const {
@@ -487,11 +379,10 @@ TAccessibleStates TBoardHighlight::AccessibleState() const {
 
 void TBoardHighlight::GroupStateChanged() {
   AccessibleChanged(acState);
-  TBoardImage* board = BoardParent();
-  if (!board) return;
-  for (int i = 0; i < board->ControlCount(); ++i)
-    if (auto* member = dynamic_cast<TBoardHighlight*>(board->Controls(i)); InGroup(member))
-      member->AccessibleChanged(acState);
+  WalkGroup([](TBoardHighlight& Member) {
+    Member.AccessibleChanged(acState);
+    return false;
+  });
 }
 
 void TBoardHighlight::ShowPopup() {
@@ -521,122 +412,19 @@ void TBoardHighlight::ShowPopup() {
     if (form->Caption() == FPlainTitle && form->Tag() == FHighlightType) return;
   }
 
-  auto* popup = new TPopupForm(this);
-  FPopup = popup;
-  popup->SetHighlight(this);
-  popup->SetAutoScroll(false);
-  popup->SetBorderStyle(bsSizeToolWin);
-  popup->SetFormStyle(fsStayOnTop);
+  FPopup = new TPopupForm(this);
   FPinned = false;
-
-  TRadioPanel* panel = FRadioPanel;
-  int memoHeight = 58, l0 = 0, t0 = 0;
-  if (panel) {
-    memoHeight = panel->MemoHeight();
-    popup->SetOnActivate(panel->OnActivate());
-    popup->SetOnDeactivate(panel->OnDeactivate());
-    l0 = panel->Left();
-    t0 = panel->Top();
-    panel->SetBounds(0, 0, panel->Width(), panel->Height());
-    panel->SetVisible(true);
-    panel->FitToText();
-    // Below the panel: 1 pixel, the memo, 6, the buttons (25) and the status bar (19).
-    popup->SetFirstSize(true, panel->Width(), panel->Height() + memoHeight + 51, memoHeight);
-    popup->SizeToFirstSize();
-    panel->SetParent(popup);
-    panel->SetAnchors(panel->FinalAnchors());
-    panel->MarkInPopup();
-  } else {
-    popup->SetFirstSize(false, 194, memoHeight + 64 + 19, memoHeight);
-    popup->SizeToFirstSize();
-  }
-  popup->SetCaption(FPlainTitle);
-  popup->ApplySizeFloor();
-  popup->SetTag(FHighlightType);
-  popup->SetPosition(poDesigned);
-
-  // Where the panel lay on the main window, moved as far as the board has
-  // moved since its first paint; without a panel, below the board. These are
-  // positions in the main window's client area, taken as screen positions.
-  TWinControl* parent = Parent();
-  int dx = 0, dy = 0;
-  if (const TBoardImage* board = BoardParent()) {
-    dx = board->LayoutLeft - l0;
-    dy = board->LayoutTop - t0;
-  }
-  if (!panel) {
-    dx = 0;
-    dy = -((parent ? parent->Height() : 0) + 38);
-  }
-  const int parentLeft = parent ? parent->Left() : 0, parentTop = parent ? parent->Top() : 0;
-  popup->SetBounds(parentLeft - dx, parentTop - dy, popup->Width(), popup->Height());
-
-  popup->SetOnClose(TCloseEvent(this, &TBoardHighlight::PopupClose));
-
-  auto* status = new TStatusBar(popup);
-  popup->PopupStatus = status;
-  status->SetName("PopupStatus");
-  status->SetAlign(alNone);
-  status->SetAnchors(akLeft | akRight | akBottom);
-  status->SetParent(popup);
-  status->Panels()->Add()->SetBevel(pbNone);
-
-  struct {
-    const char* Name;
-    const char* Caption;
-    void (TBoardHighlight::*Click)(TObject*);
-    TAnchors Anchors;
-  } const buttons[] = {{"PreviousButton", "Previous", &TBoardHighlight::PreviousClick, akLeft | akBottom},
-                       // Neither left nor right: it stays centred.
-                       {"NextButton", "Next", &TBoardHighlight::NextClick, akBottom},
-                       {"DoneButton", "Done", &TBoardHighlight::DoneClick, akRight | akBottom}};
-  TButton* done = nullptr;
-  for (const auto& b : buttons) {
-    auto* button = new TButton(popup);
-    button->SetName(b.Name);
-    button->SetCaption(b.Caption);
-    button->SetOnClick(TNotifyEvent(this, b.Click));
-    button->SetParent(popup);
-    button->SetAnchors(b.Anchors);
-    done = button;
-  }
-  // Escape closes the popup as Done does, like any tool window.
-  done->SetCancel(true);
-
-  auto* memo = new TMemo(popup);
-  memo->SetName("StatusMemo");
-  memo->SetReadOnly(true);
-  memo->SetScrollBars(ssVertical);
-  memo->SetText("");
-  memo->SetParent(popup);
-  memo->SetAnchors(akLeft | akTop | akRight | akBottom);
-  popup->PlaceChildren();
-  if (panel) {
-    // The memo keeps this copy; later changes of the panel's lines stay there.
-    memo->Lines()->Assign(panel->Lines());
-    panel->SetStatusMemo(memo);
-  }
-  popup->FitMemoToText();
-
-  popup->KeepOnScreen();
-  auto alive = popup->WeakRef();
-  popup->Show();
-  if (alive.expired()) return;
-  // The panel's OnEnter runs when it takes the focus; the main window's
-  // handlers rely on that.
-  popup->FocusControl(panel ? static_cast<TWinControl*>(panel) : done);
+  FPopup->Build(this);
 }
 
 void TBoardHighlight::PopupClose(TObject*, TCloseAction&) {
   CheckMenuItem(false);
   if (FPopup) FPopup->SetCloseOnLeave(false);
   ClearEntered();
-  TBoardImage* board = BoardParent();
-  if (!board) return;
-  for (int i = 0; i < board->ControlCount(); ++i) {
-    auto* member = dynamic_cast<TBoardHighlight*>(board->Controls(i));
-    if (InGroup(member)) member->ClearEntered();
-  }
+  WalkGroup([](TBoardHighlight& Member) {
+    Member.ClearEntered();
+    return false;
+  });
 }
 
 void TBoardHighlight::DoneClick(TObject*) {
@@ -648,25 +436,35 @@ void TBoardHighlight::PreviousClick(TObject*) { WalkMenu(-1); }
 void TBoardHighlight::NextClick(TObject*) { WalkMenu(+1); }
 
 void TBoardHighlight::WalkMenu(int Step) {
-  if (!FBoardMenu) return;
+  const TMenuPlace place = FindMenuPlace();
+  if (!place.EntryMenu) return;
+  const int n = place.EntryMenu->Count();
+  TMenuItem* target = place.EntryMenu->Items((place.Entry + Step + n) % n);
+  auto targetAlive = target->WeakRef();
+  auto alive = WeakRef();
+  if (FPopup) FPopup->Close();
+  if (alive.expired() || targetAlive.expired()) return;
+  // A circle as the sender: the target opens its popup, whatever its mark.
+  if (target->OnClick()) target->OnClick()(this);
+}
+
+TBoardHighlight::TMenuPlace TBoardHighlight::FindMenuPlace() const {
+  TMenuPlace place;
+  if (!FBoardMenu) return place;
   const std::string caption = TypeMenuCaption(FHighlightType);
   TMenuItem* root = FBoardMenu->Items();
-  for (int i = 0; i < root->Count(); ++i) {
+  for (int i = 0; i < root->Count() && !place.EntryMenu; ++i) {
     TMenuItem* menu = root->Items(i);
     if (menu->Caption() != caption) continue;
-    const int n = menu->Count();
-    for (int j = 0; j < n; ++j) {
-      if (menu->Items(j)->Caption() != FTitle) continue;
-      TMenuItem* target = menu->Items((j + Step + n) % n);
-      auto targetAlive = target->WeakRef();
-      auto alive = WeakRef();
-      if (FPopup) FPopup->Close();
-      if (alive.expired() || targetAlive.expired()) return;
-      // A circle as the sender: the target opens its popup, whatever its mark.
-      if (target->OnClick()) target->OnClick()(this);
-      return;
-    }
+    if (!place.TypeMenu) place.TypeMenu = menu;
+    for (int j = 0; j < menu->Count(); ++j)
+      if (menu->Items(j)->Caption() == FTitle) {
+        place.EntryMenu = menu;
+        place.Entry = j;
+        break;
+      }
   }
+  return place;
 }
 
 const char* TBoardHighlight::TypeMenuCaption(THighlightType Type) {
@@ -683,6 +481,7 @@ void TBoardHighlight::AddMenuItem() {
   const std::string caption = TypeMenuCaption(FHighlightType);
   TMenuItem* root = FBoardMenu->Items();
   TComponent* owner = FBoardMenu->Owner();
+  const TMenuPlace place = FindMenuPlace();
   auto newEntry = [&] {
     const std::string stem = FTitleIdent.empty() ? std::string(kBareEntryStem) : FTitleIdent;
     auto* entry = new TMenuItem(owner);
@@ -691,13 +490,10 @@ void TBoardHighlight::AddMenuItem() {
     entry->SetOnClick(TNotifyEvent(this, &TBoardHighlight::MenuItemClick));
     return entry;
   };
-  for (int i = 0; i < root->Count(); ++i) {
-    TMenuItem* menu = root->Items(i);
-    if (menu->Caption() != caption) continue;
+  if (place.TypeMenu) {
     // The group, or another circle of the same title and type, has its entry already.
-    for (int j = 0; j < menu->Count(); ++j)
-      if (menu->Items(j)->Caption() == FTitle) return;
-    if (!FTitle.empty()) menu->Add(newEntry());
+    if (place.EntryMenu == place.TypeMenu) return;
+    if (!FTitle.empty()) place.TypeMenu->Add(newEntry());
     return;
   }
   const std::vector<std::string> stops = StopCaptions(FHighlightType);
@@ -724,17 +520,16 @@ void TBoardHighlight::MenuItemClick(TObject* Sender) {
       FPopup->Close();
       return;
     }
-    TBoardImage* board = BoardParent();
-    if (!board) return;
+    // Taken first: closing a popup reorders the board's children.
     std::vector<std::weak_ptr<void>> alive;
     std::vector<TBoardHighlight*> owners;
-    for (int i = 0; i < board->ControlCount(); ++i) {
-      auto* member = dynamic_cast<TBoardHighlight*>(board->Controls(i));
-      if (InGroup(member) && member->FPopup) {
-        owners.push_back(member);
-        alive.push_back(member->WeakRef());
+    WalkGroup([&](TBoardHighlight& Member) {
+      if (Member.FPopup) {
+        owners.push_back(&Member);
+        alive.push_back(Member.WeakRef());
       }
-    }
+      return false;
+    });
     for (size_t i = 0; i < owners.size(); ++i)
       if (!alive[i].expired()) owners[i]->MenuItemClick(Sender);
     return;
@@ -743,18 +538,8 @@ void TBoardHighlight::MenuItemClick(TObject* Sender) {
 }
 
 void TBoardHighlight::CheckMenuItem(bool Value) {
-  if (!FBoardMenu) return;
-  const std::string caption = TypeMenuCaption(FHighlightType);
-  TMenuItem* root = FBoardMenu->Items();
-  for (int i = 0; i < root->Count(); ++i) {
-    TMenuItem* menu = root->Items(i);
-    if (menu->Caption() != caption) continue;
-    for (int j = 0; j < menu->Count(); ++j)
-      if (menu->Items(j)->Caption() == FTitle) {
-        menu->Items(j)->SetChecked(Value);
-        return;
-      }
-  }
+  const TMenuPlace place = FindMenuPlace();
+  if (place.EntryMenu) place.EntryMenu->Items(place.Entry)->SetChecked(Value);
 }
 
 void TBoardHighlight::PrepareOnFirstPaint() {
@@ -769,40 +554,19 @@ void TBoardHighlight::PrepareOnFirstPaint() {
 }
 
 void TBoardHighlight::BuildLooks() {
-  const int w = Width(), h = Height();
-  // As dense as the surface: the ring is rendered over its device pixels.
-  const TCanvas* surface = Canvas();
-  const int density = surface ? surface->PixelsPerInch() : 96;
-  const TPoint place = surface ? surface->SurfacePlace() : TPoint{};
-  struct {
-    TBitmap* Look;
-    float Strength;
-    bool WhiteCore;
-  } const looks[] = {{FPlainBitmap.get(), FPlainStrength, false},
-                     {FBrightBitmap.get(), FBrightStrength, true},
-                     {FLitBitmap.get(), FLitStrength, false}};
-  for (const auto& l : looks) {
-    l.Look->SetPixelsPerInch(density);
-    l.Look->SetGridOffset(place);
-    l.Look->SetSize(w, h);
-    // The surface holds what the board has just painted under the circle.
-    BitBlt(l.Look->Canvas(), 0, 0, w, h, Canvas(), 0, 0, SRCCOPY);
-    RenderRing(*l.Look, l.Look->DeviceWidth() - 1, l.Look->DeviceHeight() - 1, l.Strength, FRingColor, l.WhiteCore);
-  }
+  // The surface holds what the board has just painted under the circle.
+  FLooks.Build(Canvas(), Width(), Height());
 }
 
 void TBoardHighlight::Paint() {
   if (!FPrepared) {
     PrepareOnFirstPaint();
     FPrepared = true;
-  } else if (FLooksStale || (Canvas() && (Canvas()->PixelsPerInch() != FPlainBitmap->PixelsPerInch() ||
-                                          (Canvas()->PixelsPerInch() % 96 != 0 &&
-                                           !(Canvas()->SurfacePlace() == FPlainBitmap->GridOffset()))))) {
+  } else if (FLooksStale || (Canvas() && !FLooks.PreparedFor(*Canvas()))) {
     // Also when the board's surface changed its density (another screen) or,
     // at a fractional one, the circle's place on its device pixels.
     BuildLooks();
   }
   FLooksStale = false;
-  TBitmap* look = FEntered == FPopupActive ? (FEntered ? FBrightBitmap.get() : FPlainBitmap.get()) : FLitBitmap.get();
-  BitBlt(Canvas(), 0, 0, Width(), Height(), look->Canvas(), 0, 0, SRCCOPY);
+  BitBlt(Canvas(), 0, 0, Width(), Height(), FLooks.For(FEntered, FPopupActive).Canvas(), 0, 0, SRCCOPY);
 }

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "Controls.h"
 #include "Forms.h"
 #include "Graphics.h"
+#include "HighlightLooks.h"
 #include "Menus.h"
 #include "PointerCorridor.h"
 #include "Windows.h"
@@ -17,9 +19,6 @@
 class TBoardImage;
 class TRadioPanel;
 class TPopupForm;
-
-// The ordinal is stored as one byte.
-enum THighlightType : uint8_t { htOptions, htSettings, htCalibration };
 
 class TBoardHighlight : public TGraphicControl {
   VCL_CLASS(TBoardHighlight)
@@ -48,10 +47,10 @@ class TBoardHighlight : public TGraphicControl {
   // Title without its "&" marks, and reduced to an identifier.
   const std::string& PlainTitle() const { return FPlainTitle; }
   const std::string& TitleIdent() const { return FTitleIdent; }
-  TColor RingColor() const { return FRingColor; }
-  float PlainStrength() const { return FPlainStrength; }
-  float LitStrength() const { return FLitStrength; }
-  float BrightStrength() const { return FBrightStrength; }
+  TColor RingColor() const { return FLooks.RingColor(); }
+  float PlainStrength() const { return FLooks.PlainStrength(); }
+  float LitStrength() const { return FLooks.LitStrength(); }
+  float BrightStrength() const { return FLooks.BrightStrength(); }
   bool Entered() const { return FEntered; }
   bool Pinned() const { return FPinned; }
   bool PopupActive() const { return FPopupActive; }
@@ -60,9 +59,11 @@ class TBoardHighlight : public TGraphicControl {
   // The popup this circle built, if it built its group's one.
   TPopupForm* Popup() const { return FPopup; }
   // The three prepared looks, for inspection.
-  const TBitmap& PlainLook() const { return *FPlainBitmap; }
-  const TBitmap& LitLook() const { return *FLitBitmap; }
-  const TBitmap& BrightLook() const { return *FBrightBitmap; }
+  const TBitmap& PlainLook() const { return FLooks.Plain(); }
+  const TBitmap& LitLook() const { return FLooks.Lit(); }
+  const TBitmap& BrightLook() const { return FLooks.Bright(); }
+  // The parent when it is exactly a board image; group operations need one.
+  TBoardImage* BoardParent() const;
 
   void WndProc(TMessage& Message) override;
   // Raises OnClick, then pins the group's popup.
@@ -99,10 +100,10 @@ class TBoardHighlight : public TGraphicControl {
   // Leading characters dropped up to an ASCII letter or "_", then everything
   // but ASCII letters, digits and "_" removed.
   static std::string MakeIdent(const std::string& S);
-  // Blends a ring of Color into the ellipse inscribed in (0, 0, XMax + 1, YMax + 1)
-  // of Bitmap's device pixels. The arithmetic is single precision and must stay so: the looks
-  // are compared to the pixel.
-  static void RenderRing(TBitmap& Bitmap, int XMax, int YMax, float Strength, TColor Color, bool WhiteCore);
+  // The ring over Bitmap's device pixels (THighlightLooks::RenderRing).
+  static void RenderRing(TBitmap& Bitmap, int XMax, int YMax, float Strength, TColor Color, bool WhiteCore) {
+    THighlightLooks::RenderRing(Bitmap, XMax, YMax, Strength, Color, WhiteCore);
+  }
 
   // A button named by the plain title, pressed and expanded while its group
   // is entered or its popup pinned.
@@ -120,14 +121,30 @@ class TBoardHighlight : public TGraphicControl {
   void MouseLeaveMessage(TMessage& Message);
   void PrepareOnFirstPaint();
   void BuildLooks();
-  // The parent when it is exactly a board image; group operations need one.
-  TBoardImage* BoardParent() const;
-  bool InGroup(const TControl* Control) const;
+  // Control as a member of this circle's linked group (exactly a highlight
+  // of the same title and type), or null.
+  TBoardHighlight* AsMember(TControl* Control) const;
+  // Visits the members of the linked group, this circle included, in the
+  // board's current child order; none without a board. The walk goes by
+  // index against the list as it is at each step, so a visit may change the
+  // board's children. It ends at the member for whose visit Visit returns
+  // true, which it returns, or when a visit destroyed this circle or the
+  // board: then it returns null and the caller must touch nothing.
+  TBoardHighlight* WalkGroup(const std::function<bool(TBoardHighlight& Member)>& Visit) const;
   // Sends a pointer notification, marked as coming from the group, to every member.
   void SpreadToGroup(uint32_t Msg);
-  // The group's popup, whichever member built it, or null; that member.
-  TPopupForm* GroupPopup() const;
+  // The member that built the group's popup, or null; that popup.
   TBoardHighlight* PopupOwner() const;
+  TPopupForm* GroupPopup() const;
+  // Where this circle's type and entry are in the board menu: the first
+  // type menu of its type in bar order, and the first sub-item captioned
+  // with its title among all of them, with the type menu that holds it.
+  struct TMenuPlace {
+    TMenuItem* TypeMenu = nullptr;
+    TMenuItem* EntryMenu = nullptr;
+    int Entry = -1;
+  };
+  TMenuPlace FindMenuPlace() const;
   // Enters, pins and leaves this circle, as the pointer would: the group's
   // popup opens pinned and focused.
   void OpenPinned();
@@ -144,9 +161,8 @@ class TBoardHighlight : public TGraphicControl {
   void TravelTick(TMessage& Message);
   void EndTravel();
 
-  std::unique_ptr<TBitmap> FPlainBitmap, FLitBitmap, FBrightBitmap;
-  float FPlainStrength = 0, FLitStrength = 0, FBrightStrength = 0;
-  TColor FRingColor = clBlack;
+  // The ring colour, the strengths and the three prepared looks.
+  THighlightLooks FLooks;
   bool FEntered = false;
   TPopupForm* FPopup = nullptr;  // owned as a component
   std::string FPlainTitle;

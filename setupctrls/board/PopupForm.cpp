@@ -3,12 +3,16 @@
 #include <algorithm>
 
 #include "BoardHighlight.h"
+#include "BoardImage.h"
+#include "RadioPanel.h"
 #include "Windows.h"
 
 namespace {
 
 // The smallest outer size of a popup.
 constexpr int kMinOuterWidth = 194, kMinOuterHeight = 122;
+// The memo's height in a popup without a panel, which has none to say it.
+constexpr int kBareMemoHeight = 58;
 
 template <class T>
 T* Child(const TComponent* Owner, const char* Name) {
@@ -20,6 +24,127 @@ T* Child(const TComponent* Owner, const char* Name) {
 TPopupForm::TPopupForm(TComponent* AOwner) : TForm(AOwner) {}
 
 TPopupForm::~TPopupForm() = default;
+
+void TPopupForm::Build(TBoardHighlight* AHighlight) {
+  FHighlight = AHighlight;
+  SetAutoScroll(false);
+  SetBorderStyle(bsSizeToolWin);
+  SetFormStyle(fsStayOnTop);
+
+  TRadioPanel* panel = AHighlight->RadioPanel();
+  const TPoint panelPlace = TakeInPanel(panel);
+  SetCaption(AHighlight->PlainTitle());
+  ApplySizeFloor();
+  SetTag(AHighlight->HighlightType());
+  SetPosition(poDesigned);
+  PlaceOnBoard(panelPlace);
+
+  SetOnClose(TCloseEvent(AHighlight, &TBoardHighlight::PopupClose));
+  AddStatusBar();
+  TButton* done = AddButtons();
+  TMemo* memo = AddMemo();
+  PlaceChildren();
+  if (panel) {
+    // The memo keeps this copy; later changes of the panel's lines stay there.
+    memo->Lines()->Assign(panel->Lines());
+    panel->SetStatusMemo(memo);
+  }
+  FitMemoToText();
+
+  KeepOnScreen();
+  auto alive = WeakRef();
+  Show();
+  if (alive.expired()) return;
+  // The panel's OnEnter runs when it takes the focus; the main window's
+  // handlers rely on that.
+  FocusControl(panel ? static_cast<TWinControl*>(panel) : done);
+}
+
+TPoint TPopupForm::TakeInPanel(TRadioPanel* Panel) {
+  if (!Panel) {
+    SetFirstSize(false, kMinOuterWidth, kBareMemoHeight + 64 + 19, kBareMemoHeight);
+    SizeToFirstSize();
+    return {0, 0};
+  }
+  const int memoHeight = Panel->MemoHeight();
+  SetOnActivate(Panel->OnActivate());
+  SetOnDeactivate(Panel->OnDeactivate());
+  const TPoint place{Panel->Left(), Panel->Top()};
+  Panel->SetBounds(0, 0, Panel->Width(), Panel->Height());
+  Panel->SetVisible(true);
+  Panel->FitToText();
+  // Below the panel: 1 pixel, the memo, 6, the buttons (25) and the status bar (19).
+  SetFirstSize(true, Panel->Width(), Panel->Height() + memoHeight + 51, memoHeight);
+  SizeToFirstSize();
+  Panel->SetParent(this);
+  Panel->SetAnchors(Panel->FinalAnchors());
+  Panel->MarkInPopup();
+  return place;
+}
+
+void TPopupForm::PlaceOnBoard(const TPoint& PanelPlace) {
+  // Where the panel lay on the main window, moved as far as the board has
+  // moved since its first paint; without a panel, below the board. These are
+  // positions in the main window's client area, taken as screen positions.
+  TWinControl* parent = FHighlight->Parent();
+  int dx = 0, dy = 0;
+  if (const TBoardImage* board = FHighlight->BoardParent()) {
+    dx = board->LayoutLeft - PanelPlace.X;
+    dy = board->LayoutTop - PanelPlace.Y;
+  }
+  if (!FAroundPanel) {
+    dx = 0;
+    dy = -((parent ? parent->Height() : 0) + 38);
+  }
+  const int parentLeft = parent ? parent->Left() : 0, parentTop = parent ? parent->Top() : 0;
+  SetBounds(parentLeft - dx, parentTop - dy, Width(), Height());
+}
+
+void TPopupForm::AddStatusBar() {
+  auto* status = new TStatusBar(this);
+  PopupStatus = status;
+  status->SetName("PopupStatus");
+  status->SetAlign(alNone);
+  status->SetAnchors(akLeft | akRight | akBottom);
+  status->SetParent(this);
+  status->Panels()->Add()->SetBevel(pbNone);
+}
+
+TButton* TPopupForm::AddButtons() {
+  struct {
+    const char* Name;
+    const char* Caption;
+    void (TBoardHighlight::*Click)(TObject*);
+    TAnchors Anchors;
+  } const buttons[] = {{"PreviousButton", "Previous", &TBoardHighlight::PreviousClick, akLeft | akBottom},
+                       // Neither left nor right: it stays centred.
+                       {"NextButton", "Next", &TBoardHighlight::NextClick, akBottom},
+                       {"DoneButton", "Done", &TBoardHighlight::DoneClick, akRight | akBottom}};
+  TButton* done = nullptr;
+  for (const auto& b : buttons) {
+    auto* button = new TButton(this);
+    button->SetName(b.Name);
+    button->SetCaption(b.Caption);
+    button->SetOnClick(TNotifyEvent(FHighlight, b.Click));
+    button->SetParent(this);
+    button->SetAnchors(b.Anchors);
+    done = button;
+  }
+  // Escape closes the popup as Done does, like any tool window.
+  done->SetCancel(true);
+  return done;
+}
+
+TMemo* TPopupForm::AddMemo() {
+  auto* memo = new TMemo(this);
+  memo->SetName("StatusMemo");
+  memo->SetReadOnly(true);
+  memo->SetScrollBars(ssVertical);
+  memo->SetText("");
+  memo->SetParent(this);
+  memo->SetAnchors(akLeft | akTop | akRight | akBottom);
+  return memo;
+}
 
 void TPopupForm::SetFirstSize(bool AroundPanel, int Width, int Height, int Memo) {
   FAroundPanel = AroundPanel;

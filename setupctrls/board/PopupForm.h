@@ -1,8 +1,8 @@
 // The small stay-on-top tool window that a highlight circle opens: the
 // circle's option panel at the top, the option's instruction text below it,
 // Previous, Next and Done, and a status bar. A linked group of circles has one;
-// it is built by the circle entered first (TBoardHighlight::ShowPopup), and
-// closing only hides it.
+// the circle entered first makes it (TBoardHighlight::ShowPopup), which then
+// builds itself (Build), and closing only hides it.
 #pragma once
 
 #include "ComCtrls.h"
@@ -10,6 +10,7 @@
 #include "StdCtrls.h"
 
 class TBoardHighlight;
+class TRadioPanel;
 
 class TPopupForm : public TForm {
   VCL_CLASS(TPopupForm)
@@ -26,6 +27,13 @@ class TPopupForm : public TForm {
   // The pointer came in from the circle: leaving the popup closes it.
   bool CloseOnLeave() const { return FCloseOnLeave; }
   void SetCloseOnLeave(bool Value) { FCloseOnLeave = Value; }
+
+  // Builds the popup of the circle that owns it (AHighlight, which becomes
+  // Highlight): the circle's panel taken in at the top (or none), the memo
+  // with the panel's lines, the buttons bound to the circle and the status
+  // bar. Then it sizes and places the window, shows it and gives the focus
+  // to the panel, or to Done without one.
+  void Build(TBoardHighlight* AHighlight);
 
   // The size the popup is built with, before the 194 x 122 floor: the client
   // size around its panel and memo, or, without a panel, the outer size
@@ -53,6 +61,13 @@ class TPopupForm : public TForm {
   void FrameMarginsChanged() override;
 
  private:
+  // Build's steps. The panel's place on the main window is returned by
+  // TakeInPanel: the popup opens there.
+  TPoint TakeInPanel(TRadioPanel* Panel);
+  void PlaceOnBoard(const TPoint& PanelPlace);
+  void AddStatusBar();
+  TButton* AddButtons();
+  TMemo* AddMemo();
   void MouseLeaveMessage(TMessage& Message);
   // The memo's height for its text at a client width of the popup.
   int MemoHeightFor(int ClientWidth);

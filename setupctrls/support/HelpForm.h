@@ -2,6 +2,8 @@
 // the tour of the board.
 #pragma once
 
+#include <string>
+
 #include "ComCtrls.h"
 #include "Forms.h"
 #include "StdCtrls.h"
@@ -16,6 +18,10 @@ class THelpForm : public TForm {
   // Never made: the window is left through Start or its title bar.
   TButton* CloseButton = nullptr;
   TButton* StartButton = nullptr;
+
+  // Makes the window's title, the text box holding Document (RTF) and the
+  // Start button, and sizes the window around them for the screen.
+  void Build(const std::string& Document);
 
   // Hides the window and starts the tour at the board of the main window.
   void StartButtonClick(TObject* Sender);

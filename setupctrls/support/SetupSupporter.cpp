@@ -1,8 +1,5 @@
 #include "SetupSupporter.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "BDXWDM.h"
 
 namespace {
@@ -10,21 +7,6 @@ namespace {
 constexpr uintptr_t kTimerId = 1;
 constexpr uint32_t kTimerPeriod = 100;
 const char* const kCrLf = "\r\n";
-
-// Halves go to the even neighbour, so that scaled sizes do not creep upwards.
-int RoundHalfEven(double X) {
-  const double floor = std::floor(X);
-  const double rest = X - floor;
-  auto n = static_cast<long long>(floor);
-  if (rest > 0.5 || (rest == 0.5 && n % 2 != 0)) ++n;
-  return static_cast<int>(n);
-}
-
-TFontStyles Bold() {
-  TFontStyles s;
-  s.Bold = true;
-  return s;
-}
 
 }  // namespace
 
@@ -146,16 +128,21 @@ void TSetupSupporter::BuildWindows() {
   FHeaderLabel->SetAlignment(taCenter);
   FHeaderLabel->Font()->SetName("Arial");
   FHeaderLabel->Font()->SetSize(18);
-  FHeaderLabel->Font()->SetStyle(Bold());
+  FHeaderLabel->Font()->SetStyle({.Bold = true});
   FHeaderLabel->Font()->SetColor(clBlack);
   FHeaderLabel->SetParent(main);
 
-  BuildHelpWindow(main);
-  BuildTechWindow(main);
+  FHelpForm = new THelpForm(main);
+  Watch(FHelpForm);
+  FHelpForm->Build(HelpDocument());
+
+  FTechForm = new TTechForm(main);
+  Watch(FTechForm);
+  FTechForm->Build(SupportText(), TNotifyEvent(this, &TSetupSupporter::CloseButtonClick));
 
   bool found = true;
   if (FOnGetCardString)
-    found = BuildPCIWindow(main, cardName);
+    found = ListInstalledCards(main, cardName);
   else
     FPCIForm = nullptr;
 
@@ -170,100 +157,7 @@ void TSetupSupporter::BuildWindows() {
   RearmTimer();
 }
 
-void TSetupSupporter::BuildHelpWindow(TCustomForm* Main) {
-  auto* help = new THelpForm(Main);
-  FHelpForm = help;
-  Watch(help);
-  help->SetName("HelpForm");
-  help->SetCaption("Instructions for Settings utility");
-  // Above the main window and riding on it, as the option popups do.
-  help->SetBorderStyle(bsSizeToolWin);
-  help->SetFormStyle(fsStayOnTop);
-  help->SetPosition(poMainFormCenter);
-
-  auto* label = new TLabel(help);
-  help->HelpLabel = label;
-  label->SetName("HelpLabel");
-  label->SetAlign(alTop);
-  label->SetAlignment(taCenter);
-  label->SetCaption("How to use this program");
-  label->Font()->SetName("Verdana");
-  label->Font()->SetSize(12);
-  label->Font()->SetStyle(Bold());
-  label->SetParent(help);
-
-  auto* rich = new TRichEdit(help);
-  help->HelpRich = rich;
-  rich->SetName("HelpRich");
-  rich->SetBounds(0, 24, 305, 73);
-  rich->SetReadOnly(true);
-  rich->SetScrollBars(ssVertical);
-  rich->SetParent(help);
-  rich->SetColor(0xDDDDDD);
-  {
-    TStringStream stream(HelpDocument());
-    rich->Lines()->LoadFromStream(stream);
-  }
-
-  auto* start = new TButton(help);
-  help->StartButton = start;
-  start->SetName("StartButton");
-  start->SetDefault(true);
-  start->SetCancel(true);
-  start->SetBounds(0, 105, 173, 25);
-  start->SetCaption("Start");
-  start->SetTabOrder(0);
-  start->SetOnClick(TNotifyEvent(help, &THelpForm::StartButtonClick));
-  start->SetParent(help);
-
-  // Fitted around the text box, then grown with the screen: the layout was
-  // made for a screen 450 pixels high.
-  help->SetClientWidth(rich->Width());
-  help->AutoFit();
-  help->SetClientHeight(help->ClientHeight() + 8);
-  rich->SetAnchors(akLeft | akTop | akRight | akBottom);
-  start->SetLeft((help->ClientWidth() - start->Width()) / 2);
-  start->SetAnchors(akBottom);
-  const double factor = std::max(1.0, static_cast<double>(Screen->Height()) / 450.0);
-  help->SetClientWidth(RoundHalfEven(help->ClientWidth() * factor));
-  help->SetClientHeight(RoundHalfEven(help->ClientHeight() * factor));
-}
-
-void TSetupSupporter::BuildTechWindow(TCustomForm* Main) {
-  auto* tech = new TTechForm(Main);
-  FTechForm = tech;
-  Watch(tech);
-  tech->SetName("TechForm");
-  tech->SetCaption("Technical Support");
-  tech->SetBorderStyle(bsSizeToolWin);
-  tech->SetFormStyle(fsStayOnTop);
-
-  auto* memo = new TMemo(tech);
-  tech->TechMemo = memo;
-  memo->SetName("TechMemo");
-  memo->SetBounds(8, 8, 305, 89);
-  memo->SetReadOnly(true);
-  memo->SetScrollBars(ssVertical);
-  memo->SetParent(tech);
-  memo->SetText(SupportText());
-
-  auto* close = new TButton(tech);
-  tech->CloseButton = close;
-  close->SetName("CloseButton");
-  close->SetBounds(165, 105, 73, 25);
-  close->SetCancel(true);
-  close->SetCaption("Close");
-  close->SetTabOrder(0);
-  close->SetOnClick(TNotifyEvent(this, &TSetupSupporter::CloseButtonClick));
-  close->SetParent(tech);
-
-  tech->AutoFit();
-  memo->SetAnchors(akLeft | akTop | akRight | akBottom);
-  close->SetLeft((tech->ClientWidth() - close->Width()) / 2);
-  close->SetAnchors(akBottom);
-}
-
-bool TSetupSupporter::BuildPCIWindow(TCustomForm* Main, const std::string& CardName) {
+bool TSetupSupporter::ListInstalledCards(TCustomForm* Main, const std::string& CardName) {
   if (TMainMenu* menu = Main->Menu()) {
     TMenuItem* items = menu->Items();
     for (int i = 0; i < items->Count(); ++i) {
@@ -278,40 +172,10 @@ bool TSetupSupporter::BuildPCIWindow(TCustomForm* Main, const std::string& CardN
     }
   }
 
-  auto* pci = new TPCIForm(Main);
-  FPCIForm = pci;
-  Watch(pci);
-  pci->SetName("PCIForm");
-  pci->SetCaption(CardName + " Cards installed");
-  pci->SetBorderStyle(bsSizeToolWin);
-  pci->SetFormStyle(fsStayOnTop);
-  pci->Show();
-
-  auto* memo = new TMemo(pci);
-  pci->PCIMemo = memo;
-  memo->SetName("PCIMemo");
-  memo->SetBounds(8, 8, 305, 89);
-  memo->Font()->SetName("Arial");
-  memo->Font()->SetSize(10);
-  memo->Font()->SetStyle(Bold());
-  memo->SetReadOnly(true);
-  memo->SetScrollBars(ssVertical);
-  memo->SetParent(pci);
-
-  auto* close = new TButton(pci);
-  pci->CloseButton = close;
-  close->SetName("CloseButton");
-  // Centred on the window's width as it stands now; not again after the fit.
-  close->SetBounds((pci->Width() - 73) / 2, 105, 73, 25);
-  close->SetCancel(true);
-  close->SetCaption("Close");
-  close->SetTabOrder(0);
-  close->SetOnClick(TNotifyEvent(this, &TSetupSupporter::CloseButtonClick));
-  close->SetParent(pci);
-
-  pci->AutoFit();
-  memo->SetAnchors(akLeft | akTop | akRight | akBottom);
-  close->SetAnchors(akBottom);
+  FPCIForm = new TPCIForm(Main);
+  Watch(FPCIForm);
+  FPCIForm->Build(CardName, TNotifyEvent(this, &TSetupSupporter::CloseButtonClick));
+  TMemo* memo = FPCIForm->PCIMemo;
 
   const int32_t count = CardCount();
   bool found = false;
@@ -386,69 +250,4 @@ void TSetupSupporter::TimerTick() {
   }
   // A tick already on its way when the run ended brings no pass.
   if (FCalibrating) CalibrationPass();
-}
-
-// ---------------------------------------------------------------- calibration
-
-void TSetupSupporter::SetCalibrating(bool Value) {
-  if (Value == FCalibrating) return;
-  FCalibrating = Value;
-  if (Value) FFailureReported = false;
-  try {
-    RearmTimer();
-  } catch (...) {
-    // Without a timer there is no run.
-    FCalibrating = false;
-    throw;
-  }
-}
-
-void TSetupSupporter::StopCalibration() {
-  if (FChangeButtons)
-    for (const TCalibEntry& e : FCalibControls)
-      if (e.RunButton && *e.RunButton) {
-        (*e.RunButton)->SetOnClick(FOnStartButtonClick);
-        (*e.RunButton)->SetCaption("Start");
-      }
-  SetCalibrating(false);
-}
-
-void TSetupSupporter::ShowChannel(uint8_t Channel, const std::string& Text) {
-  const std::string line = "Channel " + std::to_string(Channel) + "\t" + Text;
-  for (const TCalibEntry& e : FCalibControls)
-    if (e.ChannelList && *e.ChannelList) (*e.ChannelList)->Lines()->Put(Channel, line);
-}
-
-void TSetupSupporter::CalibrationPass() {
-  auto alive = WeakRef();
-  if (FOnBeginCalib) FOnBeginCalib(this);
-  if (alive.expired()) return;
-  if (!FOnGetCalibString) {
-    SetCalibrating(false);
-    Application->MessageBox("Error: calibration begun, but OnGetCalibString isn't assigned.",
-                            "OnGetCalibString Not Assigned", MB_OK | MB_ICONWARNING | MB_TOPMOST | MB_SETFOREGROUND);
-    if (!alive.expired()) StopCalibration();
-    return;
-  }
-  for (const TCalibEntry& e : FCalibControls)
-    if (e.RunHidden && *e.RunHidden) (*e.RunHidden)->Hide();
-  bool itsAllBad = true;
-  for (int channel = 0; channel < FChannels; ++channel) {
-    const std::string text = FOnGetCalibString(this, static_cast<uint8_t>(channel), itsAllBad);
-    if (alive.expired()) return;
-    ShowChannel(static_cast<uint8_t>(channel), text);
-  }
-  if (!itsAllBad) {
-    FFailureReported = false;
-    return;
-  }
-  SetCalibrating(false);
-  const int answer = Application->MessageBox(
-      "Total A/D failure. The card may not be installed, or it may be installed at a different base address.",
-      "Total A/D failure", MB_RETRYCANCEL | MB_DEFBUTTON2 | MB_ICONWARNING | MB_TOPMOST | MB_SETFOREGROUND);
-  if (alive.expired()) return;
-  if (answer == IDRETRY)
-    SetCalibrating(true);
-  else
-    StopCalibration();
 }

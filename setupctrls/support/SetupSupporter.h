@@ -117,11 +117,11 @@ class TSetupSupporter : public TComponent {
  private:
   void TimerWndProc(TMessage& Message);
   void RearmTimer();
+  // One pass of a calibration run (CalibrationRun.cpp).
   void CalibrationPass();
-  void BuildHelpWindow(TCustomForm* Main);
-  void BuildTechWindow(TCustomForm* Main);
-  // The installed-cards step: true when a card was listed.
-  bool BuildPCIWindow(TCustomForm* Main, const std::string& CardName);
+  // The installed-cards step: the File-menu item, the window and the host's
+  // line for each card; true when a card was listed.
+  bool ListInstalledCards(TCustomForm* Main, const std::string& CardName);
   void Watch(TComponent* AComponent);
 
   std::string FCompanyName;

@@ -2,6 +2,7 @@
 // under each circle, and the linked groups driven through the real pointer path.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,18 @@ class TFancyHighlight : public TBoardHighlight {
   VCL_CLASS(TFancyHighlight)
  public:
   using TBoardHighlight::TBoardHighlight;
+};
+
+// Runs a test's code when a member of its group hands it the entry. It
+// declares no class name of its own, so it is still a member.
+class THookedHighlight : public TBoardHighlight {
+ public:
+  using TBoardHighlight::TBoardHighlight;
+  std::function<void()> OnLinkedEnter;
+  void WndProc(TMessage& Message) override {
+    if (Message.Msg == CM_MOUSEENTER && Message.WParam == 1 && OnLinkedEnter) OnLinkedEnter();
+    TBoardHighlight::WndProc(Message);
+  }
 };
 
 std::unique_ptr<TBitmap> Filled(int W, int H, uint32_t Pixel) {
@@ -237,12 +250,28 @@ class HighlightGroup : public ::testing::Test {
   }
   void TearDown() override { Form.reset(); }
 
-  // The board's surface as its window shows it now.
-  std::unique_ptr<TBitmap> Screen() {
-    auto backing = std::make_unique<TBitmap>();
-    backing->SetSize(Board->Width(), Board->Height());
-    Board->PaintWindow(*backing);
-    return backing;
+  // Circles and the look each should show.
+  using TLooks = std::vector<std::pair<TBoardHighlight*, const TBitmap*>>;
+  // Whether the screen comes to show every circle in its look before a
+  // deadline. It reads what the board's window flushed through the paint
+  // path and repaints nothing itself, so a change that requests no repaint
+  // never shows.
+  ::testing::AssertionResult ScreenShows(const TLooks& Looks) {
+    ::testing::AssertionResult last = ::testing::AssertionSuccess();
+    sim::ProcessUntil(
+        [&] {
+          const auto screen = sim::ScreenShot(Board);
+          for (const auto& [h, look] : Looks) {
+            last = SamePixels(*Crop(*screen, h->BoundsRect()), *look);
+            if (!last) {
+              last << " on the screen, in " << h->Title() << " at " << h->Left() << "," << h->Top();
+              return false;
+            }
+          }
+          return true;
+        },
+        3000);
+    return last;
   }
   void MoveOnto(TControl* C) { sim::MoveTo(Board, C->Left() + C->Width() / 2, C->Top() + C->Height() / 2); }
   std::vector<TBoardHighlight*> Group() const { return {A1, A2, A3, A4}; }
@@ -270,23 +299,30 @@ TEST_F(HighlightGroup, FirstPaintBuildsTheLooksFromThePictureUnderEachCircle) {
       TBoardHighlight::RenderRing(*expected, h->Width() - 1, h->Height() - 1, l.Strength, h->RingColor(), l.WhiteCore);
       EXPECT_TRUE(SamePixels(l.Built, *expected)) << h->Title() << " type " << int(h->HighlightType());
     }
-    EXPECT_TRUE(SamePixels(*Crop(*Screen(), h->BoundsRect()), h->PlainLook()));
   }
+  EXPECT_TRUE(ScreenShows({{A1, &A1->PlainLook()},
+                           {A2, &A2->PlainLook()},
+                           {A3, &A3->PlainLook()},
+                           {A4, &A4->PlainLook()},
+                           {X, &X->PlainLook()},
+                           {T, &T->PlainLook()},
+                           {F, &F->PlainLook()}}));
   EXPECT_FALSE(SamePixels(A1->PlainLook(), A1->LitLook()));
   EXPECT_FALSE(SamePixels(A1->LitLook(), A1->BrightLook()));
 }
 
 TEST_F(HighlightGroup, OneEnterLightsTheWholeGroupAndASecondChangesNothing) {
   MoveOnto(A3);
-  auto screen = Screen();
+  TLooks shown;
   for (TBoardHighlight* h : Group()) {
     EXPECT_TRUE(h->Entered()) << h->Name();
-    EXPECT_TRUE(SamePixels(*Crop(*screen, h->BoundsRect()), h->LitLook()));
+    shown.emplace_back(h, &h->LitLook());
   }
   for (TBoardHighlight* h : Others()) {
     EXPECT_FALSE(h->Entered()) << h->Title() << " " << int(h->HighlightType()) << " " << h->ClassName();
-    EXPECT_TRUE(SamePixels(*Crop(*screen, h->BoundsRect()), h->PlainLook()));
+    shown.emplace_back(h, &h->PlainLook());
   }
+  EXPECT_TRUE(ScreenShows(shown));
   // Entered already: nothing spreads, nothing repaints.
   sim::Process(20);
   Board->Paints = 0;
@@ -306,9 +342,35 @@ TEST_F(HighlightGroup, ALinkedNotificationActsButDoesNotSpread) {
   for (TBoardHighlight* h : {A1, A3, A4}) EXPECT_FALSE(h->Entered());
   A1->Perform(CM_MOUSEENTER, 0, 0);
   for (TBoardHighlight* h : Group()) EXPECT_TRUE(h->Entered());
+  TLooks lit, plain;
+  for (TBoardHighlight* h : Group()) {
+    lit.emplace_back(h, &h->LitLook());
+    plain.emplace_back(h, &h->PlainLook());
+  }
+  ASSERT_TRUE(ScreenShows(lit));
   for (TBoardHighlight* h : Group()) h->ClearEntered();
-  auto screen = Screen();
-  for (TBoardHighlight* h : Group()) EXPECT_TRUE(SamePixels(*Crop(*screen, h->BoundsRect()), h->PlainLook()));
+  EXPECT_TRUE(ScreenShows(plain));
+}
+
+TEST_F(HighlightGroup, ASpreadEndsWhereAMemberDestroysTheCircleThatSpreadIt) {
+  auto* hooked = new THookedHighlight(Form.get());
+  hooked->SetTitle("&Base Address");
+  hooked->SetCreatePopup(false);
+  hooked->SetBoundsRect(Bounds(150, 100, 30, 30));
+  hooked->SetParent(Board);
+  A3->BringToFront();
+  A4->BringToFront();
+  // Child order: A1 X A2 T F hooked A3 A4.
+  hooked->OnLinkedEnter = [&] {
+    delete A1;
+    A1 = nullptr;
+  };
+  A1->Perform(CM_MOUSEENTER, 0, 0);
+  EXPECT_TRUE(A2->Entered());
+  EXPECT_TRUE(hooked->Entered());
+  // The group was the gone circle's: the walk stops rather than go on for it.
+  EXPECT_FALSE(A3->Entered());
+  EXPECT_FALSE(A4->Entered());
 }
 
 TEST_F(HighlightGroup, OnlyACircleOnExactlyABoardImageHasAGroup) {
@@ -364,9 +426,7 @@ TEST_F(HighlightGroup, PopupActivationBringsEachMemberToTheFrontOnce) {
   for (TBoardHighlight* h : Others()) EXPECT_FALSE(h->PopupActive());
   // Entered and active: bright; active alone: lit.
   A1->Perform(CM_MOUSEENTER, 1, 0);
-  auto screen = Screen();
-  EXPECT_TRUE(SamePixels(*Crop(*screen, A1->BoundsRect()), A1->BrightLook()));
-  EXPECT_TRUE(SamePixels(*Crop(*screen, A3->BoundsRect()), A3->LitLook()));
+  EXPECT_TRUE(ScreenShows({{A1, &A1->BrightLook()}, {A3, &A3->LitLook()}}));
   A3->SetPopupActive(false, true);
   for (TBoardHighlight* h : Group()) EXPECT_FALSE(h->PopupActive());
   // Without Propagate only the circle itself changes.
@@ -390,18 +450,17 @@ TEST_F(HighlightGroup, LooksFollowAChangeOfTypeSizeOrPlaceButNotOfThePicture) {
   sim::PaintNow(Board);
   EXPECT_EQ(A1->PlainLook().Width(), 65);
   EXPECT_EQ(A1->PlainLook().Pixel(32, 32) & 0xFFFFFF, 0x8A7676u);
-  EXPECT_TRUE(SamePixels(*Crop(*Screen(), A1->BoundsRect()), A1->PlainLook()));
+  EXPECT_TRUE(ScreenShows({{A1, &A1->PlainLook()}}));
 }
 
 TEST_F(HighlightGroup, OnePixelCirclesShowThePictureUnchanged) {
   auto* thin = AddHighlight(Board, Bounds(190, 100, 1, 30), "&Thin");
   auto* flat = AddHighlight(Board, Bounds(150, 140, 40, 1), "&Flat");
   sim::PaintNow(Board);
-  auto screen = Screen();
-  for (TBoardHighlight* h : {thin, flat}) {
-    EXPECT_TRUE(h->Prepared());
-    EXPECT_TRUE(SamePixels(*Crop(*screen, h->BoundsRect()), *Crop(*Picture, h->BoundsRect())));
-  }
+  const auto thinUnder = Crop(*Picture, thin->BoundsRect()), flatUnder = Crop(*Picture, flat->BoundsRect());
+  EXPECT_TRUE(thin->Prepared());
+  EXPECT_TRUE(flat->Prepared());
+  EXPECT_TRUE(ScreenShows({{thin, thinUnder.get()}, {flat, flatUnder.get()}}));
   MoveOnto(thin);
   EXPECT_TRUE(thin->Entered());
 }

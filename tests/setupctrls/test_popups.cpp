@@ -611,22 +611,35 @@ TEST_F(Popups, AClickOnACircleWhosePopupWasClosedUnderThePointerOpensItPinned) {
 }
 
 TEST_F(Popups, ActivationGivesTheGroupItsBrightThenLitLookAndClosingThePlainOne) {
+  // Whether the board's window comes to show the look on the circle's ring,
+  // on its left where the looks differ most; the popups open clear of it.
+  auto shows = [&](const TBitmap& Look) {
+    const int x = X->Width() / 16, y = X->Height() / 2;
+    const uint32_t p = Look.Pixel(x, y);
+    const uint32_t color = (p >> 16 & 0xFF) | (p & 0xFF00) | (p & 0xFF) << 16;
+    return sim::ProcessUntil([&] { return sim::ScreenPixel(Board, X->Left() + x, X->Top() + y) == color; }, 3000);
+  };
+  ASSERT_TRUE(shows(X->PlainLook()));
   MoveOnto(X);
   ClickOn(X);
   sim::Process(30);
   EXPECT_TRUE(X->Entered());
-  EXPECT_TRUE(X->PopupActive());  // bright
-  Main->Show();                   // another window becomes active
+  EXPECT_TRUE(X->PopupActive());
+  EXPECT_TRUE(shows(X->BrightLook()));
+  Main->Show();  // another window becomes active
   sim::Process(30);
   EXPECT_TRUE(X->Entered());
-  EXPECT_FALSE(X->PopupActive());  // lit
-  ClickOn(X);                      // back to the popup
+  EXPECT_FALSE(X->PopupActive());
+  EXPECT_TRUE(shows(X->LitLook()));
+  ClickOn(X);  // back to the popup
   sim::Process(30);
   EXPECT_TRUE(X->PopupActive());
+  EXPECT_TRUE(shows(X->BrightLook()));
   sim::CloseBox(X->Popup());
   sim::Process(30);
   EXPECT_FALSE(X->Entered());
-  EXPECT_FALSE(X->PopupActive());  // plain
+  EXPECT_FALSE(X->PopupActive());
+  EXPECT_TRUE(shows(X->PlainLook()));
 }
 
 TEST_F(Popups, MenuBarAfterTheFirstPaint) {

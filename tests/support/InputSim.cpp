@@ -298,6 +298,20 @@ uint32_t ScreenPixel(TWinControl* Window, int X, int Y) {
   return static_cast<uint32_t>(qRed(c) | (qGreen(c) << 8) | (qBlue(c) << 16));
 }
 
+std::unique_ptr<TBitmap> ScreenShot(TWinControl* Window) {
+  QWidget* w = Surface(Window);
+  const QPoint p = w->mapToGlobal(QPoint(0, 0));
+  const QImage shot =
+      w->screen()->grabWindow(0, p.x(), p.y(), w->width(), w->height()).toImage().convertToFormat(QImage::Format_RGB32);
+  auto out = std::make_unique<TBitmap>();
+  out->SetSize(shot.width(), shot.height());
+  for (int y = 0; y < shot.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+    for (int x = 0; x < shot.width(); ++x) out->ScanLine(y)[x] = row[x] & 0xFFFFFFu;
+  }
+  return out;
+}
+
 void PaintNow(TWinControl* Window) {
   Surface(Window)->repaint();
   Process();

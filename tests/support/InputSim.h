@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Controls.h"
+#include "Graphics.h"
 #include "Menus.h"
 
 namespace sim {
@@ -72,6 +74,10 @@ bool WidgetInPlace(TWinControl* Control);
 // The colour ($00BBGGRR) that the screen shows at a client point of a
 // windowed control, as its window last reached it.
 uint32_t ScreenPixel(TWinControl* Window, int X, int Y);
+// The whole client area of a windowed control as the screen shows it, in
+// the same way: what its window last flushed, never a fresh paint. Pixels
+// are 0x00RRGGBB, one per device pixel.
+std::unique_ptr<TBitmap> ScreenShot(TWinControl* Window);
 // Paints a windowed control now, as the window system would.
 void PaintNow(TWinControl* Window);
 // Renders a windowed control as the window system receives it and tells

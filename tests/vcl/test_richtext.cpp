@@ -1,8 +1,10 @@
-// The RTF reader: the help document the program shows, the RTF it must
-// understand, and bad input that must still give a sound document.
+// The RTF reader: a stored document of the kind the program shows, the RTF
+// it must understand, and bad input that must still give a sound document.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -69,56 +71,22 @@ void ExpectSound(const TRichDocument& D) {
     }
 }
 
-// The help window's document, assembled from its pieces as the supporter
-// builds it.
-struct THelpText {
-  std::string CompanyName = "ORVAN";
-  std::string CardName = "QSX-44";
-  bool Series = true;
-  bool MultiPort = true;
-  bool CardList = false;
-};
+// A stored document: the help window's text as the program writes it, with
+// a font table, a colour table, sizes, colours and bold in groups, an em
+// dash and CR LF between its lines.
+std::string StoredHelpDocument() {
+  std::ifstream in(TEST_DATA_DIR "/richtext/help.rtf", std::ios::binary);
+  EXPECT_TRUE(in) << "no stored document at " TEST_DATA_DIR "/richtext/help.rtf";
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
 
-std::string HelpDocument(const THelpText& H) {
-  const std::string crlf = "\r\n";
-  std::string s =
-      R"({\rtf1\ansi\ansicpg1252\deff0\deflang1033{\fonttbl{\f0\fswiss\fprq2\fcharset0 Verdana;}})"
-      R"({\colortbl\red64\green64\blue64;\red255\green255\blue64;\red64\green64\blue255;\red255\green64\blue64;})"
-      R"(\viewkind4\uc1\pard\f0\fs32\cf0)" +
-      crlf + R"({\b )";
-  s += H.CompanyName + " " + H.CardName + (H.Series ? " Series" : "");
-  s += R"( Settings Program}\par\par\fs24)" + crlf;
-  s += "This program will help you configure the option jumpers and settings associated with this product. You "
-       "should have the product in-hand when first using this program.\\par\\par" +
-       crlf;
-  s += R"({\cf1\fs24\b Yellow circles} provide information on configuring jumpers and switches.\par\par)" + crlf;
-  s += R"({\cf2\fs24\b Blue circles} are informational only. They provide information on standard and optional )"
-       R"(features of the product family.\par\par)" +
-       crlf;
-  s += R"({\cf3\fs24\b Red circles} handle calibration and types of configuration that require actually )"
-       R"(controlling the hardware device. Run this settings program again once the card is installed. )";
-  s += R"(Repeat the {\cf1 setup circles} (using the same settings) to configure this program, then perform the )"
-       R"({\cf3 calibration circles}.\par\par)" +
-       crlf;
-  s += R"(Mouse over the highlight circles to see configuration or information popups for {\cf1 setup}, )"
-       R"({\cf2 features}, and {\cf3 calibration}. Click a highlight circle to make its popup remain on-screen. )";
-  s += R"(You can have all or as many of these popups onscreen at the same time as you desire.\par\par)" + crlf;
-  if (H.MultiPort) {
-    s += R"({\fs32\b Note:} Make sure to set the jumpers for each option group \emdash  the configuration options )"
-         R"(for each port are handled identically; )";
-    s += R"(this program only shows the setup once, but you need to perform this setup for each group of options )"
-         R"(on your device.\par\par)" +
-         crlf;
-  }
-  if (H.CardList) {
-    s += "To see a list of " + H.CardName + " cards installed, click ";
-    s += "\"";
-    s += "Display " + H.CardName + " Cards Installed";
-    s += "\"";
-    s += R"( under the File menu.\par\par)" + crlf;
-  }
-  s += "}";
-  return s;
+std::string Replaced(std::string S, const std::string& From, const std::string& To) {
+  const size_t at = S.find(From);
+  EXPECT_NE(at, std::string::npos) << From;
+  if (at != std::string::npos) S.replace(at, From.size(), To);
+  return S;
 }
 
 const std::string kTitle = "[16pt b #404040 Verdana]";
@@ -164,8 +132,10 @@ std::string HeadParagraphs(const std::string& Title) {
 
 }  // namespace
 
-TEST(RichText, HelpDocumentOfTheProduct) {
-  const TRichDocument d = ReadRichText(HelpDocument({}));
+TEST(RichText, StoredHelpDocument) {
+  const std::string stored = StoredHelpDocument();
+  ASSERT_NE(stored.find("\r\n"), std::string::npos) << "the stored document lost its CR LF line ends";
+  const TRichDocument d = ReadRichText(stored);
   ExpectSound(d);
   EXPECT_EQ(Dump(d), HeadParagraphs("ORVAN QSX-44 Series Settings Program") + "\n" +
                          Lines({"[16pt b #404040 Verdana]Note:" + kBody +
@@ -180,25 +150,25 @@ TEST(RichText, HelpDocumentOfTheProduct) {
   EXPECT_EQ(d.Paragraphs[3].Mark.Color, 0x404040);
 }
 
-TEST(RichText, HelpDocumentVariants) {
-  THelpText h;
-  h.Series = false;
-  h.MultiPort = false;
-  h.CardList = true;
-  const TRichDocument d = ReadRichText(HelpDocument(h));
+TEST(RichText, StoredHelpDocumentEdited) {
+  const std::string stored = StoredHelpDocument();
+  // Another title, and the last paragraph replaced by one with quotes.
+  const size_t note = stored.find("{\\fs32\\b Note:}");
+  ASSERT_NE(note, std::string::npos);
+  const std::string cardList =
+      "To see a list of QSX-44 cards installed, click \"Display QSX-44 Cards Installed\" under the File "
+      "menu.\\par\\par\r\n}";
+  const TRichDocument d = ReadRichText(Replaced(stored.substr(0, note) + cardList, " Series", ""));
   ExpectSound(d);
   EXPECT_EQ(Dump(d), HeadParagraphs("ORVAN QSX-44 Settings Program") + "\n" +
                          Lines({kBody + "To see a list of QSX-44 cards installed, click \"Display QSX-44 Cards "
                                         "Installed\" under the File menu.",
                                 "", ""}));
 
-  // Values go in unescaped: braces and backslashes in a name change the
-  // formatting, and the rest of the document still shows.
-  h = {};
-  h.CompanyName = "A}B\\i{C";
-  h.CardName = "\\fs12 {Z";
-  const TRichDocument bad = ReadRichText(HelpDocument(h));
-  const TRichDocument good = ReadRichText(HelpDocument({}));
+  // Braces and backslashes inside the title's text change the formatting
+  // from there on, and the rest of the document still shows.
+  const TRichDocument bad = ReadRichText(Replaced(stored, "ORVAN QSX-44", "A}B\\i{C \\fs12 {Z"));
+  const TRichDocument good = ReadRichText(stored);
   ExpectSound(bad);
   ASSERT_EQ(bad.Paragraphs.size(), good.Paragraphs.size());
   TRichDocument title;
@@ -206,7 +176,7 @@ TEST(RichText, HelpDocumentVariants) {
   EXPECT_EQ(Dump(title), kTitle +
                              "A[16pt #404040 Verdana]B[16pt i #404040 Verdana]C [6pt i #404040 Verdana]Z Series "
                              "Settings Program");
-  // The group the name left open makes the body italic; its text is whole.
+  // The group the title left open makes the body italic; its text is whole.
   EXPECT_TRUE(bad.Paragraphs[2].Runs.at(0).Italic);
   EXPECT_EQ(bad.Text().substr(bad.Text().find('\n')), good.Text().substr(good.Text().find('\n')));
 }
