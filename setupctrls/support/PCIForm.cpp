@@ -1,5 +1,7 @@
 #include "PCIForm.h"
 
+#include "CloseButton.h"
+
 void TPCIForm::Build(const std::string& CardName, const TNotifyEvent& OnCloseClick) {
   SetName("PCIForm");
   SetCaption(CardName + " Cards installed");
@@ -19,16 +21,9 @@ void TPCIForm::Build(const std::string& CardName, const TNotifyEvent& OnCloseCli
   memo->SetScrollBars(ssVertical);
   memo->SetParent(this);
 
-  auto* close = new TButton(this);
-  CloseButton = close;
-  close->SetName("CloseButton");
   // Centred on the window's width as it stands now; not again after the fit.
-  close->SetBounds((Width() - 73) / 2, 105, 73, 25);
-  close->SetCancel(true);
-  close->SetCaption("Close");
-  close->SetTabOrder(0);
-  close->SetOnClick(OnCloseClick);
-  close->SetParent(this);
+  TButton* close = AddCloseButton(this, (Width() - 73) / 2, OnCloseClick);
+  CloseButton = close;
 
   AutoFit();
   memo->SetAnchors(akLeft | akTop | akRight | akBottom);

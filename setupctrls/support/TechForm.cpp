@@ -1,5 +1,7 @@
 #include "TechForm.h"
 
+#include "CloseButton.h"
+
 void TTechForm::Build(const std::string& Text, const TNotifyEvent& OnCloseClick) {
   SetName("TechForm");
   SetCaption("Technical Support");
@@ -15,15 +17,8 @@ void TTechForm::Build(const std::string& Text, const TNotifyEvent& OnCloseClick)
   memo->SetParent(this);
   memo->SetText(Text);
 
-  auto* close = new TButton(this);
+  TButton* close = AddCloseButton(this, 165, OnCloseClick);
   CloseButton = close;
-  close->SetName("CloseButton");
-  close->SetBounds(165, 105, 73, 25);
-  close->SetCancel(true);
-  close->SetCaption("Close");
-  close->SetTabOrder(0);
-  close->SetOnClick(OnCloseClick);
-  close->SetParent(this);
 
   // Not scaled with the screen, unlike the help window; the button is
   // centred on the fitted width.
