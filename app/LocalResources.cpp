@@ -106,12 +106,22 @@ std::optional<std::map<int, std::string>> ParseInterrupts(std::string_view Text)
       if (!ReadDecimal(rest.substr(0, end), count)) return std::nullopt;
       rest.remove_prefix(end);
     }
-    // The chip, the hardware number and trigger, then the names after two
-    // blanks; a level nobody asked for has no names.
+    // The chip, then (on newer kernels) the hardware number and trigger as
+    // one word, "4-edge", then the names; a level nobody asked for has none.
     rest = Trim(rest);
-    std::string names;
-    const size_t gap = rest.rfind("  ");
-    if (gap != std::string_view::npos) names = std::string(Trim(rest.substr(gap)));
+    auto skipWord = [&] {
+      const size_t end = std::min(rest.find(' '), rest.size());
+      const std::string_view word = rest.substr(0, end);
+      rest = Trim(rest.substr(end));
+      return word;
+    };
+    skipWord();
+    const std::string_view next = rest.substr(0, std::min(rest.find(' '), rest.size()));
+    const size_t dash = next.find('-');
+    uint64_t hwirq = 0;
+    if (dash != std::string_view::npos && dash + 1 < next.size() && ReadDecimal(next.substr(0, dash), hwirq))
+      skipWord();
+    const std::string names(rest);
     irqs[static_cast<int>(level)] = names;
   }
   return irqs;

@@ -384,10 +384,11 @@ close_box_then_help_menu() {
 close_box_then_help_menu
 echo "PASS: 'IRQ Level' closed with its close box stayed closed when Help > Technical Support and Help > How to use this program opened"
 
-# File > Exit from the keys ends the program with code 0.
+# File > Exit from the keys ends the program with code 0: Exit by its access
+# key, after the settings sheet's entries.
 wait_focus_on Setup
 alt_key f
-xdotool key Return
+xdotool key e
 wait_until 5 "the program to end after File > Exit" process_ended "$app_pid" ||
   fail "File > Exit did not end the program"
 wait "$app_pid"
