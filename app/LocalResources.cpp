@@ -115,14 +115,24 @@ std::optional<std::map<int, std::string>> ParseInterrupts(std::string_view Text)
       rest = Trim(rest.substr(end));
       return word;
     };
-    skipWord();
+    const std::string_view chip = skipWord();
     const std::string_view next = rest.substr(0, std::min(rest.find(' '), rest.size()));
     const size_t dash = next.find('-');
-    uint64_t hwirq = 0;
-    if (dash != std::string_view::npos && dash + 1 < next.size() && ReadDecimal(next.substr(0, dash), hwirq))
-      skipWord();
-    const std::string names(rest);
-    irqs[static_cast<int>(level)] = names;
+    uint64_t pin = 0;
+    const bool hasPin =
+        dash != std::string_view::npos && dash + 1 < next.size() && ReadDecimal(next.substr(0, dash), pin);
+    if (hasPin) skipWord();
+    // Linux numbers the ISA levels 0 to 15 as they are; a level it numbers
+    // past them (as some machines do) still shows its ISA level as the pin
+    // of the I/O APIC it comes in on.
+    int isa = -1;
+    if (level < 16)
+      isa = static_cast<int>(level);
+    else if (hasPin && pin < 16 && chip.substr(0, 7) == "IO-APIC")
+      isa = static_cast<int>(pin);
+    if (isa < 0) continue;
+    std::string& names = irqs[isa];
+    if (!rest.empty()) names += (names.empty() ? "" : ", ") + std::string(rest);
   }
   return irqs;
 }

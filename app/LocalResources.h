@@ -20,7 +20,7 @@ struct TIoPortUse {
 
 struct TLocalResources {
   std::optional<std::vector<TIoPortUse>> IoPorts;
-  // Interrupt level -> the names of what is on it ("i8042", "ttyS0, ttyS2").
+  // ISA interrupt level -> the names of what is on it ("i8042", "ttyS0, ttyS2").
   std::optional<std::map<int, std::string>> Irqs;
 };
 
@@ -30,7 +30,7 @@ struct TLocalResources {
 // than root).
 std::optional<std::vector<TIoPortUse>> ParseIoPorts(std::string_view Text);
 // /proc/interrupts: a header of CPU columns, then "LEVEL: COUNTS... CHIP
-// [HWIRQ-TYPE]  NAMES". Only numbered levels count. Nothing when the
+// [PIN-TRIGGER]  NAMES", read as ISA levels 0 to 15. Nothing when the
 // header or a numbered line is malformed.
 std::optional<std::map<int, std::string>> ParseInterrupts(std::string_view Text);
 

@@ -42,6 +42,9 @@ const char* const kInterrupts =
     " 11:          0          0   IO-APIC  11-fasteoi \n"
     " 12:          0        144   IO-APIC  12-edge      i8042\n"
     " 14:          0          0   IO-APIC  14-edge      ata_piix, ehci_hcd:usb1\n"
+    " 26:          0          0   IO-APIC   3-edge      ttyS1\n"
+    " 27:          0          0   IO-APIC  20-fasteoi   virtio1\n"
+    " 28:          0          0   PCI-MSIX-0000:00:01.0    5-edge      virtio0-config\n"
     "NMI:          0          0   Non-maskable interrupts\n"
     "LOC:      12345      23456   Local timer interrupts\n"
     "ERR:          0\n";
@@ -85,12 +88,16 @@ TEST(LocalResources, IoPortsThatAreHiddenOrBrokenSayNothing) {
 TEST(LocalResources, InterruptsReadNumberedLevelsWithTheirNames) {
   const auto irqs = ParseInterrupts(kInterrupts);
   ASSERT_TRUE(irqs);
-  EXPECT_EQ(irqs->size(), 7u);
+  EXPECT_EQ(irqs->size(), 8u);
   EXPECT_EQ(irqs->at(4), "ttyS0");
   EXPECT_EQ(irqs->at(12), "i8042");
   EXPECT_EQ(irqs->at(14), "ata_piix, ehci_hcd:usb1");
   EXPECT_EQ(irqs->at(11), "");  // on the list, without a name
-  EXPECT_FALSE(irqs->contains(3));
+  // Numbered past the ISA levels, on the I/O APIC's pin 3; other pins and
+  // other chips are no ISA levels.
+  EXPECT_EQ(irqs->at(3), "ttyS1");
+  EXPECT_FALSE(irqs->contains(5));
+  EXPECT_FALSE(irqs->contains(26));
   // The older layout, chip and trigger in one word.
   const auto old = ParseInterrupts("           CPU0\n  3:       1234    IO-APIC-edge  serial\n");
   ASSERT_TRUE(old);
@@ -182,7 +189,8 @@ TEST(ResourceHints, InterruptLevelSaysWhatUsuallyHoldsItAndWhatThisComputerPutsT
   } const cases[] = {
       {0, &local, {"None: the card raises no interrupt"}},
       {3, nullptr, {"IRQ3: usually COM2 and COM4"}},
-      {3, &local, {"IRQ3: usually COM2 and COM4; here: free", "IRQ3: usually COM2 and COM4"}},
+      {3, &local, {"IRQ3: usually COM2 and COM4; here: ttyS1", "IRQ3: usually COM2 and COM4"}},
+      {5, &local, {"IRQ5: LPT2 or a sound card; here: free", "IRQ5: LPT2 or a sound card"}},
       {4, &local, {"IRQ4: usually COM1 and COM3; here: ttyS0", "IRQ4: usually COM1 and COM3"}},
       {5, nullptr, {"IRQ5: LPT2 or a sound card"}},
       {7, nullptr, {"IRQ7: usually LPT1"}},
