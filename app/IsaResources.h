@@ -9,11 +9,13 @@
 struct TIsaIoRange {
   uint16_t First, Last;  // inclusive
   const char* What;      // as a hint says it: "COM2 on most PCs"
+  const char* Short;     // where room is short: "COM2"
 };
 
 struct TIsaIrq {
   int Level;
-  const char* What;  // null: free on most PCs
+  const char* What;   // null: free on most PCs
+  const char* Short;  // where room is short: "COM1/COM3"
 };
 
 // In ascending order of First; ranges do not overlap.

@@ -14,10 +14,11 @@
 // The card's ports take eight addresses from the base on.
 inline constexpr uint32_t kCardAddresses = 8;
 
-// Each hint comes as a ladder of texts, the fullest first; every later one
-// says less, so that a narrow place can take the longest that fits. Local
-// null: nothing about this computer. The base address's hint:
-// "2F8–2FF: COM2 on most PCs; here: serial".
+// Each hint comes as a ladder of texts in order of preference, the fullest
+// first, so that a narrow place can take the first that fits: with what
+// this computer uses ("2F8–2FF: COM2 on most PCs; here: serial", then
+// "2F8–2FF: COM2; here: serial"), then without it. Local null: nothing
+// about this computer. The base address's hints:
 std::vector<std::string> BaseAddressHints(uint32_t Base, const TLocalResources* Local);
 // The interrupt level's, Level 0 meaning none: "IRQ4: usually COM1 and COM3".
 std::vector<std::string> IrqHints(int Level, const TLocalResources* Local);

@@ -181,7 +181,9 @@ TEST_F(SettingsSheet, WhatThisComputerUsesIsAddedWhereItFitsAndAlwaysOnTheSheet)
   SetThroughPopups(&base, &irq);
   for (TPopupForm* p : {base, irq})
     EXPECT_LE(StatusLabel(p)->sizeHint().width(), StatusLabel(p)->width()) << StatusLabel(p)->text().toStdString();
-  EXPECT_NE(StatusLabel(base)->text().toStdString().find("COM2"), std::string::npos);
+  // The short words make room for this computer's part.
+  EXPECT_EQ(StatusLabel(base)->text().toStdString(), "2F8\u20132FF: COM2; here: serial");
+  EXPECT_EQ(StatusLabel(irq)->text().toStdString(), "IRQ4: COM1/COM3; here: ttyS0");
   const std::string text = SheetText(Form->SheetValues());
   EXPECT_NE(text.find("Hint: 2F8\u20132FF: COM2 on most PCs; here: serial\n"), std::string::npos) << text;
   EXPECT_NE(text.find("Hint: IRQ4: usually COM1 and COM3; here: ttyS0\n"), std::string::npos) << text;

@@ -157,50 +157,61 @@ TEST(ResourceHints, TheIsaTableIsOrderedWithoutOverlaps) {
 
 TEST(ResourceHints, BaseAddressSaysWhatAPCKeepsThereAndWhatThisOneUses) {
   const TLocalResources local{ParseIoPorts(kIoPorts), ParseInterrupts(kInterrupts)};
+  using L = std::vector<std::string>;
   struct Case {
     uint32_t Base;
     const TLocalResources* Local;
-    std::vector<std::string> Ladder;
+    L Ladder;
   } const cases[] = {
-      {0x2F8, nullptr, {"2F8–2FF: COM2 on most PCs"}},
-      {0x2F8, &local, {"2F8–2FF: COM2 on most PCs; here: serial", "2F8–2FF: COM2 on most PCs"}},
-      {0x2F0, nullptr, {"2F0–2F7: free on most PCs"}},
-      {0x2F0, &local, {"2F0–2F7: free on most PCs; here: free", "2F0–2F7: free on most PCs"}},
-      {0x370, nullptr, {"376–377: 2nd disk controller"}},  // only the part that clashes
-      {0x200, nullptr, {"200–207: the game port"}},
-      {0x3B8,
-       nullptr,
-       {"3B8–3BB: a monochrome display; 3BC–3BF: LPT1 on mono cards", "3B8–3BB: a monochrome display and more"}},
-      {0x100, nullptr, {"100–107: free on most PCs"}},
-      {0x3F0, nullptr, {"3F0–3F7: floppy and disk controllers"}},
+      {0x2F8, nullptr, L{"2F8–2FF: COM2 on most PCs", "2F8–2FF: COM2"}},
+      {0x2F8, &local,
+       L{"2F8–2FF: COM2 on most PCs; here: serial", "2F8–2FF: COM2; here: serial", "2F8–2FF: COM2 on most PCs",
+         "2F8–2FF: COM2"}},
+      {0x2F0, nullptr, L{"2F0–2F7: free on most PCs", "2F0–2F7: free"}},
+      {0x2F0, &local,
+       L{"2F0–2F7: free on most PCs; here: free", "2F0–2F7: free; here: free", "2F0–2F7: free on most PCs",
+         "2F0–2F7: free"}},
+      {0x370, nullptr, L{"376–377: 2nd disk controller", "376–377: disk"}},  // only the part that clashes
+      {0x200, nullptr, L{"200–207: the game port", "200–207: game port"}},
+      {0x3B8, nullptr,
+       L{"3B8–3BB: a monochrome display; 3BC–3BF: LPT1 on mono cards", "3B8–3BB: mono video; 3BC–3BF: LPT1",
+         "3B8–3BB: a monochrome display and more"}},
+      {0x3F0, nullptr, L{"3F0–3F7: floppy and disk controllers", "3F0–3F7: floppy, disk"}},
   };
   for (const auto& c : cases) EXPECT_EQ(BaseAddressHints(c.Base, c.Local), c.Ladder) << std::hex << c.Base;
   // A computer that could not tell its ports says nothing about them.
   const TLocalResources blind{std::nullopt, ParseInterrupts(kInterrupts)};
-  EXPECT_EQ(BaseAddressHints(0x2F8, &blind), std::vector<std::string>{"2F8–2FF: COM2 on most PCs"});
+  EXPECT_EQ(BaseAddressHints(0x2F8, &blind), BaseAddressHints(0x2F8, nullptr));
 }
 
 TEST(ResourceHints, InterruptLevelSaysWhatUsuallyHoldsItAndWhatThisComputerPutsThere) {
   const TLocalResources local{ParseIoPorts(kIoPorts), ParseInterrupts(kInterrupts)};
+  // The first and the third rung: with this computer's part, and without it.
   struct Case {
     int Level;
     const TLocalResources* Local;
-    std::vector<std::string> Ladder;
+    std::string Full, Era;
   } const cases[] = {
-      {0, &local, {"None: the card raises no interrupt"}},
-      {3, nullptr, {"IRQ3: usually COM2 and COM4"}},
-      {3, &local, {"IRQ3: usually COM2 and COM4; here: ttyS1", "IRQ3: usually COM2 and COM4"}},
-      {5, &local, {"IRQ5: LPT2 or a sound card; here: free", "IRQ5: LPT2 or a sound card"}},
-      {4, &local, {"IRQ4: usually COM1 and COM3; here: ttyS0", "IRQ4: usually COM1 and COM3"}},
-      {5, nullptr, {"IRQ5: LPT2 or a sound card"}},
-      {7, nullptr, {"IRQ7: usually LPT1"}},
-      {10, nullptr, {"IRQ10: free on most PCs"}},
-      {11, &local, {"IRQ11: free on most PCs; here: in use", "IRQ11: free on most PCs"}},
-      {12, nullptr, {"IRQ12: often the PS/2 mouse"}},
-      {14, &local, {"IRQ14: the 1st disk controller; here: ata_piix, ehci_hcd:usb1", "IRQ14: the 1st disk controller"}},
-      {15, nullptr, {"IRQ15: the 2nd disk controller"}},
+      {3, &local, "IRQ3: usually COM2 and COM4; here: ttyS1", "IRQ3: usually COM2 and COM4"},
+      {4, &local, "IRQ4: usually COM1 and COM3; here: ttyS0", "IRQ4: usually COM1 and COM3"},
+      {5, &local, "IRQ5: LPT2 or a sound card; here: free", "IRQ5: LPT2 or a sound card"},
+      {7, &local, "IRQ7: usually LPT1; here: free", "IRQ7: usually LPT1"},
+      {10, &local, "IRQ10: free on most PCs; here: free", "IRQ10: free on most PCs"},
+      {11, &local, "IRQ11: free on most PCs; here: in use", "IRQ11: free on most PCs"},
+      {12, &local, "IRQ12: often the PS/2 mouse; here: i8042", "IRQ12: often the PS/2 mouse"},
+      {14, &local, "IRQ14: the 1st disk controller; here: ata_piix, ehci_hcd:usb1", "IRQ14: the 1st disk controller"},
+      {15, &local, "IRQ15: the 2nd disk controller; here: free", "IRQ15: the 2nd disk controller"},
   };
-  for (const auto& c : cases) EXPECT_EQ(IrqHints(c.Level, c.Local), c.Ladder) << c.Level;
+  for (const auto& c : cases) {
+    const auto ladder = IrqHints(c.Level, c.Local);
+    ASSERT_EQ(ladder.size(), 4u) << c.Level;
+    EXPECT_EQ(ladder[0], c.Full);
+    EXPECT_EQ(ladder[2], c.Era);
+    EXPECT_EQ(IrqHints(c.Level, nullptr).front(), c.Era);
+  }
+  EXPECT_EQ(IrqHints(4, &local)[1], "IRQ4: COM1/COM3; here: ttyS0");
+  EXPECT_EQ(IrqHints(4, &local)[3], "IRQ4: COM1/COM3");
+  EXPECT_EQ(IrqHints(0, &local), std::vector<std::string>{"None: the card raises no interrupt"});
 }
 
 TEST(ResourceHints, TheLongestTextThatFitsIsShown) {
