@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "ExtCtrls.h"
-#include "PngWriter.h"
 #include "ResourceHints.h"
 #include "RichText.h"
 #include "Windows.h"
@@ -177,8 +176,7 @@ void TMainForm::SaveSettingsSheet1Click(TObject*) {
   if (SheetNameIsPng(path)) {
     TBitmap picture;
     page.Render(picture);
-    saved = SaveBitmapPng(picture, path);
-    if (!saved) error = "The file " + path + " cannot be written.";
+    saved = WindowSystem().WritePng(picture, path, error);
   } else {
     saved = WindowSystem().WritePdf(page, path, SheetValues().Title, error);
   }

@@ -199,6 +199,9 @@ class TWindowSystem {
     Error = "This window system writes no PDF files.";
     return false;
   }
+  // Writes Bitmap as a compressed PNG file; false, with Error, when it cannot.
+  // Without a system of pictures, the layer's own plain writer does it.
+  virtual bool WritePng(const TBitmap& Bitmap, const std::string& Path, std::string& Error);
   // Prints Page after the system's print dialog over Owner's window, or, with
   // ToFile, into that PDF file without a dialog. False when the person
   // cancels (Error empty) or the printing fails (Error says why).

@@ -212,6 +212,8 @@ TEST_F(SettingsSheet, CopySettingsPutsEveryOptionOnTheClipboard) {
 
 TEST_F(SettingsSheet, SavedPdfHoldsOnePageWithTheValuesAndTheSwitchBankDrawnAtItsResolution) {
   SetThroughPopups();
+  ASSERT_EQ(std::system("command -v pdfinfo pdftotext pdftocairo >/dev/null"), 0)
+      << "poppler-utils is needed (tools/setup.sh installs it)";
   const std::string pdf = SaveAs("sheet.pdf");
   ASSERT_TRUE(fs::is_regular_file(pdf));
   const std::string info = Output("pdfinfo '" + pdf + "'");

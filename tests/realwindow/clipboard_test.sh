@@ -3,14 +3,15 @@
 # and the primary selection owned by another X client (xclip), live or
 # stopped with SIGSTOP. A paste from an owner that does not answer leaves
 # the program responsive and the box's text as it was; one from a live
-# owner goes in as before. File > Copy Settings puts the settings there.
+# owner goes in as before. File > Copy Settings puts the settings there, and
+# File > Save Settings Sheet... writes them through its file dialog.
 #   clipboard_test.sh SETTINGS OUTDIR CLIPBOARD_TEXT
 set -uo pipefail
 
 settings=$1 outdir=$2 clipboard_tool=$3
 fail() { echo "FAIL: $*" >&2; exit 1; }
 . "$(dirname "${BASH_SOURCE[0]}")/../../tools/xwindows.sh"
-need_tools Xvfb xdotool xclip xwininfo import convert compare
+need_tools Xvfb xdotool xclip xwininfo import convert compare pdftotext
 [[ -x $settings ]] || fail "no program at $settings"
 [[ -x $clipboard_tool ]] || fail "no clipboard helper at $clipboard_tool"
 mkdir -p "$outdir"
@@ -291,6 +292,23 @@ $got
 and not:
 $want"
 echo "File > Copy Settings: the settings' lines read back with xclip"
+
+# File > Save Settings Sheet...: the file dialog, a name typed into it, the
+# page written as PDF with the values in its text.
+sheet_says() { [[ -s $1 ]] && pdftotext "$1" - 2>/dev/null | grep -q "Base address 2F8"; }
+focus_window "$wid"
+xdotool key alt+f
+menu_shown $(($(now_ms) + 5000)) || fail "Alt+F showed no menu"
+xdotool key s
+dialog=$(window_shown '^Save Settings Sheet$' 5) || fail "File > Save Settings Sheet... showed no file dialog"
+focus_window "$dialog"
+xdotool key ctrl+a
+xdotool type "$work/sheet.pdf"
+xdotool key Return
+wait_until 10 "the sheet saved as $work/sheet.pdf" sheet_says "$work/sheet.pdf" ||
+  fail "no sheet with the base address in $work/sheet.pdf"
+window_gone '^Save Settings Sheet$' 3 || fail "the file dialog stayed up after the sheet was saved"
+echo "File > Save Settings Sheet...: the desktop's file dialog, then the page as PDF"
 
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended; output: $(cat "$work/settings.log")"
 echo "PASS: pastes from live owners of the clipboard and the primary selection go in; with stopped owners the program stays responsive and the box keeps its text"

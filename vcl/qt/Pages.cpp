@@ -99,6 +99,14 @@ bool WritePdf(const TPage& Page, const std::string& Path, const std::string& Tit
   return true;
 }
 
+bool WritePng(const TBitmap& Bitmap, const std::string& Path, std::string& Error) {
+  if (!ToImage(Bitmap).save(QString::fromStdString(Path), "PNG")) {
+    Error = "The file " + Path + " cannot be written.";
+    return false;
+  }
+  return true;
+}
+
 bool PrintPage(TCustomForm* Owner, const TPage& Page, const std::string& Title, const std::string& ToFile,
                std::string& Error) {
   Error.clear();

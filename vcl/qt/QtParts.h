@@ -10,6 +10,7 @@
 #include "WindowSystem.h"
 
 class QObject;
+class TBitmap;
 class TButton;
 class TCustomForm;
 class TPage;
@@ -44,6 +45,7 @@ bool SetClipboardText(const std::string& Text);
 std::string AskSaveFileName(TCustomForm* Owner, const std::string& Caption, const std::string& Suggested,
                             const std::string& Filters);
 bool WritePdf(const TPage& Page, const std::string& Path, const std::string& Title, std::string& Error);
+bool WritePng(const TBitmap& Bitmap, const std::string& Path, std::string& Error);
 bool PrintPage(TCustomForm* Owner, const TPage& Page, const std::string& Title, const std::string& ToFile,
                std::string& Error);
 

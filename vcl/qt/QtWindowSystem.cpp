@@ -95,6 +95,9 @@ class QtWindowSystem : public TWindowSystem {
   bool WritePdf(const TPage& Page, const std::string& Path, const std::string& Title, std::string& Error) override {
     return vclqt::WritePdf(Page, Path, Title, Error);
   }
+  bool WritePng(const TBitmap& Bitmap, const std::string& Path, std::string& Error) override {
+    return vclqt::WritePng(Bitmap, Path, Error);
+  }
   bool PrintPage(TCustomForm* Owner, const TPage& Page, const std::string& Title, const std::string& ToFile,
                  std::string& Error) override {
     return vclqt::PrintPage(Owner, Page, Title, ToFile, Error);
