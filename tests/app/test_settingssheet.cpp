@@ -4,6 +4,8 @@
 // into a file.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QImage>
 #include <QLabel>
 #include <QWidget>
@@ -75,6 +77,15 @@ void TextFreeRows(const TBitmap& Bank, int& First, int& Last) {
   First = 13 * Bank.Scale();
   Last = First;
   while (Last + 1 < Bank.DeviceHeight() && (Bank.Pixel(1, Last + 1) & 0xFFFFFF) != 0x008000) ++Last;
+}
+
+// Whether the accessible tree under Face holds a text named Name.
+bool TreeReads(QAccessibleInterface* Face, const QString& Name, int Depth = 0) {
+  if (!Face || Depth > 12) return false;
+  if (Face->text(QAccessible::Name) == Name) return true;
+  for (int i = 0; i < Face->childCount(); ++i)
+    if (TreeReads(Face->child(i), Name, Depth + 1)) return true;
+  return false;
 }
 
 class SettingsSheet : public MainWindowTest {
@@ -159,11 +170,14 @@ TEST_F(SettingsSheet, StatusBarsHintAtWhatAPCKeepsOnTheChosenAddressAndLevel) {
   EXPECT_EQ(none, "None: the card raises no interrupt");
   EXPECT_EQ(StatusLabel(base)->text().toStdString(), "2F8\u20132FF: COM2 on most PCs");
   EXPECT_EQ(StatusLabel(irq)->text().toStdString(), "IRQ4: usually COM1 and COM3");
-  // Shown whole at the popup's first size.
+  // Shown whole at the popup's first size, and read by a screen reader in
+  // the popup's accessible tree.
   for (TPopupForm* p : {base, irq}) {
     QLabel* l = StatusLabel(p);
     EXPECT_LE(l->sizeHint().width(), l->width()) << l->text().toStdString();
     EXPECT_TRUE(l->isVisible());
+    EXPECT_TRUE(TreeReads(QAccessible::queryAccessibleInterface(vclqt::OuterWidget(p)), l->text()))
+        << l->text().toStdString();
   }
   // The choices stay as made.
   EXPECT_EQ(Form->BaseEdit->Text(), "2F8");
