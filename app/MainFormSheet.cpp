@@ -98,7 +98,9 @@ TSheetValues TMainForm::SheetValues() {
   }
   v.LoadChosen = LoadBox->ItemIndex() >= 0 || !LoadBox->Text().empty();
   v.LoadClosed = LoadJumper->Closed();
-  v.Load = (*LoadBox->Items())[v.LoadClosed ? 1 : 0];
+  // In the box's words: its first item is no termination, its second the one the jumper sets.
+  const int item = v.LoadClosed ? 1 : 0;
+  v.Load = item < LoadBox->Items()->Count() ? (*LoadBox->Items())[item] : v.LoadClosed ? "terminated" : "None";
   v.Note = SetSup && SetSup->MultiPort() ? NoteOfHelp(SetSup->HelpDocument()) : std::string();
   return v;
 }
