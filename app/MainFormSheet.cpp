@@ -21,7 +21,7 @@ int LevelOf(const std::string& Item) {
   }
 }
 
-// Text in a popup's status bar, the longest of Ladder that shows whole.
+// Text in a popup's status bar: the first of Ladder that shows whole there.
 void ShowInStatus(TRadioPanel* Panel, const std::vector<std::string>& Ladder) {
   auto* popup = Panel ? dynamic_cast<TPopupForm*>(Panel->Parent()) : nullptr;
   if (!popup || !popup->PopupStatus || popup->PopupStatus->Panels()->Count() == 0) return;

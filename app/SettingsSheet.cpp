@@ -5,30 +5,31 @@
 
 namespace {
 
-constexpr const char* kNotChosen = "not chosen yet";
+const std::string kNotChosen = "not chosen yet";
 
-std::string BaseLine(const TSheetValues& V) {
-  std::string line = "Base address: " + V.BaseAddress + "; switches";
+// What to set for each option, in the words of the bank's and jumpers' labels.
+std::string Switches(const TSheetValues& V) {
+  std::string text = "switches";
   for (size_t i = 0; i < V.Switches.size(); ++i)
-    line += (i ? ", A" : " A") + std::to_string(V.Switches[i].Bit) + (V.Switches[i].On ? " ON" : " OFF");
-  return line;
+    text += (i ? ", A" : " A") + std::to_string(V.Switches[i].Bit) + (V.Switches[i].On ? " ON" : " OFF");
+  return text;
 }
 
-std::string IrqLine(const TSheetValues& V) {
-  if (!V.IrqChosen) return std::string("Interrupt level: ") + kNotChosen;
-  if (V.IrqLevel == "None") return "Interrupt level: None; every jumper open";
-  return "Interrupt level: " + V.IrqLevel + "; jumper " + V.IrqLevel + " closed, the others open";
+std::string IrqJumpers(const TSheetValues& V) {
+  if (V.IrqLevel == "None") return "every jumper open";
+  return "jumper " + V.IrqLevel + " closed, the others open";
 }
 
-std::string LoadLine(const TSheetValues& V) {
-  if (!V.LoadChosen) return std::string("Termination: ") + kNotChosen;
-  return "Termination: " + V.Load + "; jumper LD " + (V.LoadClosed ? "closed" : "open");
-}
+std::string LoadJumper(const TSheetValues& V) { return std::string("jumper LD ") + (V.LoadClosed ? "closed" : "open"); }
 
 }  // namespace
 
 std::vector<std::string> SheetLines(const TSheetValues& Values) {
-  std::vector<std::string> lines = {BaseLine(Values), IrqLine(Values), LoadLine(Values)};
+  std::vector<std::string> lines = {
+      "Base address: " + Values.BaseAddress + "; " + Switches(Values),
+      "Interrupt level: " + (Values.IrqChosen ? Values.IrqLevel + "; " + IrqJumpers(Values) : kNotChosen),
+      "Termination: " + (Values.LoadChosen ? Values.Load + "; " + LoadJumper(Values) : kNotChosen),
+  };
   if (!Values.BaseHint.empty()) lines.push_back("Hint: " + Values.BaseHint);
   if (Values.IrqChosen && !Values.IrqHint.empty()) lines.push_back("Hint: " + Values.IrqHint);
   return lines;
@@ -76,24 +77,18 @@ TPage ComposeSheet(const TSheetValues& Values, const TSheetPictures& Pictures) {
     y = bottom + dpi / 5;
   };
 
-  const std::vector<std::string> lines = SheetLines(Values);
-  auto hint = [](const std::string& H) { return H.empty() ? std::vector<std::string>{} : std::vector{"Hint: " + H}; };
-  {
-    std::vector<std::string> base = {lines[0].substr(lines[0].find("; ") + 2)};
-    for (const std::string& h : hint(Values.BaseHint)) base.push_back(h);
-    option(Pictures.Switches, "Base address " + Values.BaseAddress, base);
-  }
-  if (Values.IrqChosen) {
-    std::vector<std::string> irq = {lines[1].substr(lines[1].find("; ") + 2)};
-    for (const std::string& h : hint(Values.IrqHint)) irq.push_back(h);
-    option(Pictures.IrqJumpers, "Interrupt level " + Values.IrqLevel, irq);
-  } else {
-    option(nullptr, "Interrupt level", {std::string("Not chosen yet.")});
-  }
-  if (Values.LoadChosen)
-    option(Pictures.LoadJumper, "Termination " + Values.Load, {lines[2].substr(lines[2].find("; ") + 2)});
+  auto withHint = [](const std::string& What, const std::string& Hint) {
+    return Hint.empty() ? std::vector<std::string>{What} : std::vector<std::string>{What, "Hint: " + Hint};
+  };
+  option(Pictures.Switches, "Base address " + Values.BaseAddress, withHint(Switches(Values), Values.BaseHint));
+  if (Values.IrqChosen)
+    option(Pictures.IrqJumpers, "Interrupt level " + Values.IrqLevel, withHint(IrqJumpers(Values), Values.IrqHint));
   else
-    option(nullptr, "Termination", {std::string("Not chosen yet.")});
+    option(nullptr, "Interrupt level", {"Not chosen yet."});
+  if (Values.LoadChosen)
+    option(Pictures.LoadJumper, "Termination " + Values.Load, {LoadJumper(Values)});
+  else
+    option(nullptr, "Termination", {"Not chosen yet."});
 
   for (const std::string& line : page.Wrap(Values.Note, body, width)) {
     page.AddText(margin, y, line, body);

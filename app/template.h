@@ -73,7 +73,7 @@ class TMainForm : public TForm {
   // put a reader of its own files here, or none to say nothing about it.
   std::unique_ptr<TLocalResourceReader> LocalResources;
   // The hints for the committed base address and the chosen level, in their
-  // popups' status bars (each the longest text that shows whole there).
+  // popups' status bars (each the first of its texts that shows whole there).
   void ShowBaseAddressHint();
   void ShowIrqHint();
   // The sheet's values as the controls hold them, and its pictures drawn at

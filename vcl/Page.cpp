@@ -21,14 +21,13 @@ void TPage::AddPicture(int X, int Y, std::shared_ptr<const TBitmap> Bitmap, bool
 }
 
 void TPage::ApplyFont(const TPageFont& Font, TFont& Target) const {
-  TFont& f = Target;
-  f.SetName(Font.Name);
+  Target.SetName(Font.Name);
   // A negative height is the characters' height, as a point size gives it.
-  f.SetHeight(-static_cast<int>(std::lround(Font.Points * FDpi / 72.0)));
+  Target.SetHeight(-static_cast<int>(std::lround(Font.Points * FDpi / 72.0)));
   TFontStyles style;
   style.Bold = Font.Bold;
-  f.SetStyle(style);
-  f.SetColor(clBlack);
+  Target.SetStyle(style);
+  Target.SetColor(clBlack);
 }
 
 namespace {
@@ -38,10 +37,6 @@ std::shared_ptr<const TTextFace> FaceFor(const TPage& Page, const TPageFont& Fon
   return WindowSystem().TextFace(f);
 }
 }  // namespace
-
-int TPage::TextWidth(const std::string& Text, const TPageFont& Font) const {
-  return FaceFor(*this, Font)->TextWidth(Text);
-}
 
 int TPage::LineHeight(const TPageFont& Font) const { return FaceFor(*this, Font)->Height(); }
 

@@ -51,7 +51,6 @@ class TPage {
 
   // Gives Target the font in the page's pixels, for measuring and drawing.
   void ApplyFont(const TPageFont& Font, TFont& Target) const;
-  int TextWidth(const std::string& Text, const TPageFont& Font) const;
   int LineHeight(const TPageFont& Font) const;
   // Text broken at blanks into lines no wider than Width; a word wider than
   // that stands on a line of its own.
