@@ -53,7 +53,7 @@ std::unique_ptr<TCustomPanel> WhiteHost(int W, int H) {
 
 std::string NoteOfHelp(const std::string& Rtf) {
   for (const TRichParagraph& p : ReadRichText(Rtf).Paragraphs) {
-    const std::string text = p.Text();
+    std::string text = p.Text();
     if (text.rfind("Note:", 0) == 0) return text;
   }
   return {};

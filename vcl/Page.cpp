@@ -51,7 +51,9 @@ std::vector<std::string> TPage::Wrap(const std::string& Text, const TPageFont& F
     if (end == i) break;
     const std::string word = Text.substr(i, end - i);
     i = end;
-    const std::string longer = line.empty() ? word : line + " " + word;
+    std::string longer = line;
+    if (!longer.empty()) longer += ' ';
+    longer += word;
     if (line.empty() || face->TextWidth(longer) <= Width) {
       line = longer;
     } else {
