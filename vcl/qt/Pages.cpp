@@ -74,10 +74,14 @@ bool SetClipboardText(const std::string& Text) {
 
 std::string AskSaveFileName(TCustomForm* Owner, const std::string& Caption, const std::string& Suggested,
                             const std::string& Filters) {
-  // The static dialog is the desktop's own where the platform offers one.
-  const QString name = QFileDialog::getSaveFileName(DialogParent(Owner), QString::fromStdString(Caption),
-                                                    QString::fromStdString(Suggested), QString::fromStdString(Filters));
-  return name.toStdString();
+  // The desktop's own dialog where the platform offers one. Qt's own one is
+  // kept above the option popups, which stay on top of everything else.
+  QFileDialog dialog(DialogParent(Owner), QString::fromStdString(Caption), QString(), QString::fromStdString(Filters));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.selectFile(QString::fromStdString(Suggested));
+  dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().front().toStdString();
 }
 
 bool WritePdf(const TPage& Page, const std::string& Path, const std::string& Title, std::string& Error) {
@@ -116,7 +120,7 @@ bool PrintPage(TCustomForm* Owner, const TPage& Page, const std::string& Title, 
   printer.setPageLayout(LayoutOf(Page, true));
   if (ToFile.empty()) {
     QPrintDialog dialog(&printer, DialogParent(Owner));
-    dialog.setWindowTitle(QString::fromStdString(Title));
+    dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
     if (dialog.exec() != QDialog::Accepted) return false;
   } else {
     printer.setOutputFormat(QPrinter::PdfFormat);
