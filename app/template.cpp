@@ -40,7 +40,7 @@ void RegisterSettingsResources() {
   RegisterResource("board.bmp", settings_board_begin, static_cast<size_t>(settings_board_end - settings_board_begin));
 }
 
-TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
+TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner), LocalResources(std::make_unique<TLocalResourceReader>()) {
   ReadLayoutResource(this, "TMAINFORM");
   // A dense screen shows the picture drawn for it, its features under the same circles.
   if (BoardImage1)
@@ -55,6 +55,9 @@ void TMainForm::Register() {
       .Field("Help1", &TMainForm::Help1)
       .Field("Howtousethisprogram1", &TMainForm::Howtousethisprogram1)
       .Field("Exit2", &TMainForm::Exit2)
+      .Field("CopySettings1", &TMainForm::CopySettings1)
+      .Field("SaveSettingsSheet1", &TMainForm::SaveSettingsSheet1)
+      .Field("PrintSettings1", &TMainForm::PrintSettings1)
       .Field("TechnicalSupport1", &TMainForm::TechnicalSupport1)
       .Field("BoardImage1", &TMainForm::BoardImage1)
       .Field("BaseA", &TMainForm::BaseA)
@@ -77,6 +80,9 @@ void TMainForm::Register() {
       .Method("Exit2Click", &TMainForm::Exit2Click)
       .Method("Howtousethisprogram1Click", &TMainForm::Howtousethisprogram1Click)
       .Method("TechnicalSupport1Click", &TMainForm::TechnicalSupport1Click)
+      .Method("CopySettings1Click", &TMainForm::CopySettings1Click)
+      .Method("SaveSettingsSheet1Click", &TMainForm::SaveSettingsSheet1Click)
+      .Method("PrintSettings1Click", &TMainForm::PrintSettings1Click)
       .Method("BaseEditKeyPress", &TMainForm::BaseEditKeyPress)
       .Method("IRQPanelEnter", &TMainForm::IRQPanelEnter)
       .Method("IRQJumperClick", &TMainForm::IRQJumperClick)
@@ -124,6 +130,7 @@ void TMainForm::BaseEditKeyPress(TObject*, char& Key) {
     case '\r':
       BaseEdit->SetText(CommitBaseAddress(BaseEdit->Text()));
       BaseBA->SetBaseAddressStr(BaseEdit->Text());
+      ShowBaseAddressHint();
       break;
     default: break;
   }
@@ -160,6 +167,7 @@ void TMainForm::IRQPanelEnter(TObject*) {
   }
   IRQBox->SetItemIndex(0);
   for (TTwoJumper* jumper : IRQJumpers) jumper->SetClosed(false);
+  ShowIrqHint();
 }
 
 void TMainForm::IRQJumperClick(TObject* Sender) {
@@ -175,6 +183,7 @@ void TMainForm::IRQBoxChange(TObject*) {
   // nothing to set.
   const int selected = IRQBox->ItemIndex();
   for (int k = 1; k <= static_cast<int>(IRQJumpers.size()); ++k) IRQJumpers[k - 1]->SetClosed(k == selected);
+  ShowIrqHint();
 }
 
 // ---------------------------------------------------------------- termination

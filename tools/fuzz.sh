@@ -3,7 +3,7 @@
 # short runs.
 #   tools/fuzz.sh TARGET [SECONDS | runs=N] [libFuzzer options ...]
 #   tools/fuzz.sh list
-# Targets: rtf, baseaddress, bmp, layout. The default run is 60 seconds.
+# Targets: rtf, baseaddress, bmp, layout, procfiles. The default run is 60 seconds.
 # The targets are built with clang++ in build/fuzz-build (FUZZ_BUILD to move
 # it). A target's corpus grows in build/fuzz-build/corpus/TARGET from the one
 # in fuzz/corpus/TARGET; an input that fails is kept in
@@ -15,7 +15,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 here=$root/fuzz
 build=${FUZZ_BUILD:-$root/build/fuzz-build}
-targets=(rtf baseaddress bmp layout)
+targets=(rtf baseaddress bmp layout procfiles)
 
 usage() {
   echo "usage: $0 TARGET [SECONDS | runs=N] [libFuzzer options ...] | list   (targets: ${targets[*]})" >&2

@@ -13,7 +13,7 @@ packages=(
   libxcb1-dev weston qt6-wayland openbox fluxbox wmctrl x11-xserver-utils
   librsvg2-bin desktop-file-utils appstream lintian dpkg-dev file binutils
   clang libclang-rt-14-dev llvm-14
-  python3 xclip
+  python3 xclip poppler-utils
   dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0
 )
 

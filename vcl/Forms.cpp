@@ -518,6 +518,24 @@ int TApplication::MessageBox(const std::string& Text, const std::string& Caption
   return WindowSystem().MessageBox(Text, Caption.empty() ? FTitle : Caption, Flags);
 }
 
+std::string TApplication::AskSaveFileName(TCustomForm* Owner, const std::string& Caption, const std::string& Suggested,
+                                          const std::string& Filters) {
+  if (FSaveFileResponder) return FSaveFileResponder(Caption, Suggested);
+  Initialize();
+  return WindowSystem().AskSaveFileName(Owner, Caption, Suggested, Filters);
+}
+
+bool TApplication::PrintPage(TCustomForm* Owner, const TPage& Page, const std::string& Title, std::string& Error) {
+  Error.clear();
+  std::string toFile;
+  if (FPrintResponder) {
+    toFile = FPrintResponder(Title);
+    if (toFile.empty()) return false;
+  }
+  Initialize();
+  return WindowSystem().PrintPage(Owner, Page, Title, toFile, Error);
+}
+
 void TApplication::HandleException(const std::exception& E) {
   // One report at a time: a failure while the box is up goes to the console.
   if (FInReport) {

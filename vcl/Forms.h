@@ -9,6 +9,8 @@
 #include "Controls.h"
 #include "Menus.h"
 
+class TPage;
+
 enum TFormStyle : uint8_t { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
 enum TPosition : uint8_t {
   poDesigned,
@@ -235,6 +237,20 @@ class TApplication : public TComponent {
   using TResponder = std::function<int(const std::string& Text, const std::string& Caption, uint32_t Flags)>;
   void SetMessageBoxResponder(TResponder Responder) { FResponder = std::move(Responder); }
 
+  // The desktop's save-file question and the print question, through the
+  // window system; tests install responders that answer instead. A save
+  // responder gets the caption and the suggested name and returns the path,
+  // or empty for cancel; a print responder gets the job's title and returns
+  // a PDF file to print into, or empty for cancel.
+  std::string AskSaveFileName(TCustomForm* Owner, const std::string& Caption, const std::string& Suggested,
+                              const std::string& Filters);
+  using TSaveFileResponder = std::function<std::string(const std::string& Caption, const std::string& Suggested)>;
+  void SetSaveFileResponder(TSaveFileResponder Responder) { FSaveFileResponder = std::move(Responder); }
+  // False when cancelled (Error empty) or failed (Error says why).
+  bool PrintPage(TCustomForm* Owner, const TPage& Page, const std::string& Title, std::string& Error);
+  using TPrintResponder = std::function<std::string(const std::string& Title)>;
+  void SetPrintResponder(TPrintResponder Responder) { FPrintResponder = std::move(Responder); }
+
   // The exception report: a message box with the message; the program goes on.
   void HandleException(const std::exception& E);
   void ShowException(const std::exception& E);
@@ -253,6 +269,8 @@ class TApplication : public TComponent {
   bool FTerminated = false;
   bool FInReport = false;
   TResponder FResponder;
+  TSaveFileResponder FSaveFileResponder;
+  TPrintResponder FPrintResponder;
   std::string FTitle = "Settings";
 };
 

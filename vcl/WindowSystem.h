@@ -25,6 +25,7 @@ class TControl;
 class TCustomForm;
 class TFont;
 class TMenuItem;
+class TPage;
 class TWinControl;
 
 // The window of a windowed control. The core tells it what changed; it reads
@@ -179,6 +180,37 @@ class TWindowSystem {
 
   // A modal message box; Flags and the result as for Application->MessageBox.
   virtual int MessageBox(const std::string& Text, const std::string& Caption, uint32_t Flags) = 0;
+
+  // The clipboard's text becomes Text; false where there is no clipboard.
+  virtual bool SetClipboardText(const std::string& Text) {
+    (void)Text;
+    return false;
+  }
+  // The desktop's own dialog that asks where to save a file, over Owner's
+  // window; empty when the person cancels. Filters as "PDF (*.pdf);;PNG (*.png)".
+  virtual std::string AskSaveFileName(TCustomForm* Owner, const std::string& Caption, const std::string& Suggested,
+                                      const std::string& Filters) {
+    (void)Owner, (void)Caption, (void)Suggested, (void)Filters;
+    return {};
+  }
+  // Writes Page as a PDF file of one page; false, with Error, when it cannot.
+  virtual bool WritePdf(const TPage& Page, const std::string& Path, const std::string& Title, std::string& Error) {
+    (void)Page, (void)Path, (void)Title;
+    Error = "This window system writes no PDF files.";
+    return false;
+  }
+  // Writes Bitmap as a compressed PNG file; false, with Error, when it cannot.
+  // Without a system of pictures, the layer's own plain writer does it.
+  virtual bool WritePng(const TBitmap& Bitmap, const std::string& Path, std::string& Error);
+  // Prints Page after the system's print dialog over Owner's window, or, with
+  // ToFile, into that PDF file without a dialog. False when the person
+  // cancels (Error empty) or the printing fails (Error says why).
+  virtual bool PrintPage(TCustomForm* Owner, const TPage& Page, const std::string& Title, const std::string& ToFile,
+                         std::string& Error) {
+    (void)Owner, (void)Page, (void)Title, (void)ToFile;
+    Error = "This window system cannot print.";
+    return false;
+  }
 
   // The face for a font; equal fonts may share one.
   virtual std::shared_ptr<const TTextFace> TextFace(const TFont& Font) = 0;

@@ -86,8 +86,9 @@ TEST_F(MainWindow, LayoutGivesTheWindowItsObjectsAndValues) {
     captions.push_back(top->Caption());
     for (int j = 0; j < top->Count(); ++j) captions.push_back("  " + top->Items(j)->Caption());
   }
-  EXPECT_EQ(captions, (std::vector<std::string>{"&File", "  &Exit", "&Help", "  H&ow to use this program",
-                                                "  &Technical Support"}));
+  EXPECT_EQ(captions, (std::vector<std::string>{"&File", "  &Copy Settings", "  &Save Settings Sheet...",
+                                                "  &Print Settings...", "  -", "  &Exit", "&Help",
+                                                "  H&ow to use this program", "  &Technical Support"}));
   EXPECT_EQ(Form->Exit2->Parent(), Form->File1);
   EXPECT_EQ(Form->FindComponent("TechnicalSupport1"), Form->TechnicalSupport1);
 }

@@ -96,7 +96,8 @@ TEST_F(MainWindowSupport, FirstActivationBuildsOnceAndTheHelpWindowOpensAboveThe
   EXPECT_TRUE(sim::KeptAbove(s->HelpForm(), Form));
   EXPECT_FALSE(s->TechForm()->Visible());
   EXPECT_EQ(s->PCIForm(), nullptr);
-  EXPECT_EQ(Form->File1->Count(), 1);  // no installed-cards entry in this product
+  // No installed-cards entry in this product: the sheet's three, a separator and Exit.
+  EXPECT_EQ(Form->File1->Count(), 5);
 
   // Away to another window and back: nothing is built again.
   const int forms = Screen->FormCount();

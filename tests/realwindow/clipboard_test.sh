@@ -3,14 +3,15 @@
 # and the primary selection owned by another X client (xclip), live or
 # stopped with SIGSTOP. A paste from an owner that does not answer leaves
 # the program responsive and the box's text as it was; one from a live
-# owner goes in as before.
+# owner goes in as before. File > Copy Settings puts the settings there, and
+# File > Save Settings Sheet... writes them through its file dialog.
 #   clipboard_test.sh SETTINGS OUTDIR CLIPBOARD_TEXT
 set -uo pipefail
 
 settings=$1 outdir=$2 clipboard_tool=$3
 fail() { echo "FAIL: $*" >&2; exit 1; }
 . "$(dirname "${BASH_SOURCE[0]}")/../../tools/xwindows.sh"
-need_tools Xvfb xdotool xclip xwininfo import convert compare
+need_tools Xvfb xdotool xclip xwininfo import convert compare pdftotext
 [[ -x $settings ]] || fail "no program at $settings"
 [[ -x $clipboard_tool ]] || fail "no clipboard helper at $clipboard_tool"
 mkdir -p "$outdir"
@@ -249,6 +250,53 @@ continue_owner clipboard 3F0
 box_text
 [[ $got == 100 ]] || fail "the menu with a stopped owner: the box reads '$got', not 100"
 echo "context menu: Paste from a live owner put 100 in; with a stopped owner the menu came at once and the box kept its text"
+
+# File > Copy Settings: the settings as lines of text on the clipboard, as
+# another program reads them, once the program has taken the clipboard.
+open_box
+xdotool key ctrl+a
+xdotool type 2F8
+xdotool key Return
+own clipboard 'not the settings'
+focus_window "$wid"
+xdotool key alt+f
+menu_shown $(($(now_ms) + 5000)) || fail "Alt+F showed no menu"
+xdotool key c
+deadline=$(($(now_ms) + 3000))
+while process_running "${owner[clipboard]}"; do
+  (($(now_ms) < deadline)) || fail "File > Copy Settings took no clipboard"
+  sleep 0.05
+done
+owner[clipboard]=''
+got=$(xclip -o -selection clipboard 2>/dev/null)
+want="Base address: 2F8; switches A3 OFF, A4 OFF, A5 OFF, A6 OFF, A7 OFF, A8 ON, A9 OFF
+Interrupt level: None; every jumper open
+Termination: not chosen yet
+Hint: 2F8–2FF: COM2 on most PCs"
+want=$(printf '%b' "$want")
+# This computer's own part of a hint depends on the machine: not compared.
+[[ $got == "$want"* ]] || fail "File > Copy Settings put on the clipboard:
+$got
+and not:
+$want"
+echo "File > Copy Settings: the settings' lines read back with xclip"
+
+# File > Save Settings Sheet...: the file dialog, a name typed into it, the
+# page written as PDF with the values in its text.
+sheet_says() { [[ -s $1 ]] && pdftotext "$1" - 2>/dev/null | grep -q "Base address 2F8"; }
+focus_window "$wid"
+xdotool key alt+f
+menu_shown $(($(now_ms) + 5000)) || fail "Alt+F showed no menu"
+xdotool key s
+dialog=$(window_shown '^Save Settings Sheet$' 5) || fail "File > Save Settings Sheet... showed no file dialog"
+focus_window "$dialog"
+xdotool key ctrl+a
+xdotool type "$work/sheet.pdf"
+xdotool key Return
+wait_until 10 "the sheet saved as $work/sheet.pdf" sheet_says "$work/sheet.pdf" ||
+  fail "no sheet with the base address in $work/sheet.pdf"
+window_gone '^Save Settings Sheet$' 3 || fail "the file dialog stayed up after the sheet was saved"
+echo "File > Save Settings Sheet...: the desktop's file dialog, then the page as PDF"
 
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended; output: $(cat "$work/settings.log")"
 echo "PASS: pastes from live owners of the clipboard and the primary selection go in; with stopped owners the program stays responsive and the box keeps its text"

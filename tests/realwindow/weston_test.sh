@@ -406,10 +406,11 @@ for how in 'close box' Done Escape; do
 done
 echo "PASS: the close box, Done and Escape closed 'IRQ Level', and only its circle brought it back"
 
-# File > Exit from the keys ends the program with code 0.
+# File > Exit from the keys ends the program with code 0: Exit by its access
+# key, after the settings sheet's entries.
 wait_focus_on Setup
 alt_key f
-xdotool key Return
+xdotool key e
 wait_exit 5 "the program to end after File > Exit" "$app_pid" || fail "File > Exit did not end the program"
 app_pid=''
 ((exit_code == 0)) || fail "File > Exit ended the program with code $exit_code; output: $(tail -n 40 "$log")"

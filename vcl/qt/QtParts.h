@@ -10,7 +10,10 @@
 #include "WindowSystem.h"
 
 class QObject;
+class TBitmap;
 class TButton;
+class TCustomForm;
+class TPage;
 class TComboBox;
 class TEdit;
 class TMemo;
@@ -35,6 +38,16 @@ void InstallStyle();
 
 // Message boxes (MessageBox.cpp).
 int ShowMessageBox(const std::string& Text, const std::string& Caption, uint32_t Flags);
+
+// The clipboard's text, the save-file dialog, and pages as PDF files and on
+// printers (Pages.cpp).
+bool SetClipboardText(const std::string& Text);
+std::string AskSaveFileName(TCustomForm* Owner, const std::string& Caption, const std::string& Suggested,
+                            const std::string& Filters);
+bool WritePdf(const TPage& Page, const std::string& Path, const std::string& Title, std::string& Error);
+bool WritePng(const TBitmap& Bitmap, const std::string& Path, std::string& Error);
+bool PrintPage(TCustomForm* Owner, const TPage& Page, const std::string& Title, const std::string& ToFile,
+               std::string& Error);
 
 // Native controls, one file each.
 std::unique_ptr<TControlWindow> MakeButtonWindow(TButton* Button);

@@ -90,6 +90,22 @@ class QtWindowSystem : public TWindowSystem {
     return ShowMessageBox(Text, Caption, Flags);
   }
 
+  bool SetClipboardText(const std::string& Text) override { return vclqt::SetClipboardText(Text); }
+  std::string AskSaveFileName(TCustomForm* Owner, const std::string& Caption, const std::string& Suggested,
+                              const std::string& Filters) override {
+    return vclqt::AskSaveFileName(Owner, Caption, Suggested, Filters);
+  }
+  bool WritePdf(const TPage& Page, const std::string& Path, const std::string& Title, std::string& Error) override {
+    return vclqt::WritePdf(Page, Path, Title, Error);
+  }
+  bool WritePng(const TBitmap& Bitmap, const std::string& Path, std::string& Error) override {
+    return vclqt::WritePng(Bitmap, Path, Error);
+  }
+  bool PrintPage(TCustomForm* Owner, const TPage& Page, const std::string& Title, const std::string& ToFile,
+                 std::string& Error) override {
+    return vclqt::PrintPage(Owner, Page, Title, ToFile, Error);
+  }
+
   std::shared_ptr<const TTextFace> TextFace(const TFont& Font) override { return TextFaceFor(Font); }
 
   std::unique_ptr<TControlWindow> CreateSurface(TWinControl* Control) override {
