@@ -112,7 +112,13 @@ TSheetPictures TMainForm::SheetPictures(int Scale) {
     auto big = std::make_shared<TBitmap>();
     const int w = std::min(board->Width() * 2 * Scale, 2080);
     big->SetSize(w, w * board->Height() / board->Width());
-    SmoothStretch(*board->Bitmap(), *big);
+    // From the densest drawing of the picture there is: the page shows its
+    // lines and letters, not the screen's pixels enlarged.
+    const TBitmap* source = board->Bitmap();
+    int densest = 96;
+    for (int ppi : board->DenseVariants())
+      if (const TBitmap* v = ppi > densest ? board->DenseVariant(ppi) : nullptr) source = v, densest = ppi;
+    SmoothStretch(*source, *big);
     p.Board = big;
   }
   {
