@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <fstream>
 #include <mutex>
@@ -132,10 +133,25 @@ Blocks& SharedBlocks() {
   return *blocks;
 }
 
+// Whether large buffers are mapped: -1 until decided, at the first large
+// buffer or by UseMappedPixelMemory, whichever comes first; fixed after.
+std::atomic<int> gMapped{-1};
+
+bool Mapped() {
+  int expected = -1;
+  gMapped.compare_exchange_strong(expected, 1);
+  return gMapped.load() == 1;
+}
+
 }  // namespace
 
+void UseMappedPixelMemory(bool On) {
+  int expected = -1;
+  gMapped.compare_exchange_strong(expected, On ? 1 : 0);
+}
+
 void* AllocatePixelMemory(size_t Bytes) {
-  if (Bytes < kMappedPixelBytes) return ::operator new(Bytes);
+  if (Bytes < kMappedPixelBytes || !Mapped()) return ::operator new(Bytes);
   if (!HugePagesOffered()) {
     void* p = mmap(nullptr, Bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();
@@ -149,11 +165,11 @@ void* AllocatePixelMemory(size_t Bytes) {
 
 void PreparePixelMemory() {
   // Without huge pages each buffer is a mapping of its own: nothing to prepare.
-  if (HugePagesOffered()) SharedBlocks().Prepare();
+  if (Mapped() && HugePagesOffered()) SharedBlocks().Prepare();
 }
 
 void FreePixelMemory(void* P, size_t Bytes) {
-  if (Bytes < kMappedPixelBytes)
+  if (Bytes < kMappedPixelBytes || !Mapped())
     ::operator delete(P);
   else if (HugePagesOffered() && Bytes <= kHugePage)
     SharedBlocks().Free(P);

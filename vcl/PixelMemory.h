@@ -4,6 +4,9 @@
 
 #include <cstddef>
 
+// Chooses whether large buffers are mapped as above or come from the heap
+// like small ones; only before the first large buffer, ignored after it.
+void UseMappedPixelMemory(bool On);
 // Throws std::bad_alloc when the system has no memory to give.
 void* AllocatePixelMemory(size_t Bytes);
 // Bytes as given when P was allocated.

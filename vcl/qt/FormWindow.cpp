@@ -19,7 +19,9 @@
 #include <utility>
 
 #include "Input.h"
+#include "qt/FirstPaint.h"
 #include "qt/MenuBar.h"
+#include "qt/StartupMeasures.h"
 #include "qt/Surface.h"
 #include "qt/Text.h"
 #include "qt/XWindow.h"
@@ -611,7 +613,7 @@ void FormWindow::Show() {
   RenderBeforeShow();
   // Shown before, the window keeps its backings: the pictures of the first
   // frame would only cost a second drawing of what the next paint copies.
-  if (!FClient->Painted()) PrepareFirstFrame();
+  if (!FClient->Painted() && StartupMeasureOn(TStartupMeasure::FirstFrame)) PrepareFirstFrame();
   const bool minimised = FForm->WindowState() == wsMinimized;
   SkipOwnStateNotice(FWindow, maximised ? Qt::WindowMaximized : minimised ? Qt::WindowMinimized : Qt::WindowNoState);
   if (maximised)
