@@ -615,7 +615,6 @@ void FormWindow::Show() {
   // frame would only cost a second drawing of what the next paint copies.
   if (!FClient->Painted() && StartupMeasureOn(TStartupMeasure::FirstFrame)) PrepareFirstFrame();
   const bool minimised = FForm->WindowState() == wsMinimized;
-  SkipOwnStateNotice(FWindow, maximised ? Qt::WindowMaximized : minimised ? Qt::WindowMinimized : Qt::WindowNoState);
   if (maximised)
     FWindow->showMaximized();
   else if (minimised)

@@ -1,14 +1,11 @@
 #include "qt/StartupMeasures.h"
 
-#include <dlfcn.h>
-#include <pthread.h>
-#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <QBackingStore>
-#include <QFile>
-#include <QLibraryInfo>
+#include <QImage>
 #include <QPointer>
+#include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
@@ -17,9 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <thread>
+#include <utility>
 
-#include "PixelMemory.h"
-#include "qt/Accessible.h"
 #include "qt/Text.h"
 
 namespace vclqt {
@@ -28,8 +25,9 @@ namespace {
 
 // ------------------------------------------------------------------ the switch
 
-constexpr std::array<std::string_view, 6> kNames = {"prefault",         "font-thread", "early-bridge",
-                                                    "early-x11-plugin", "affinity",    "first-frame"};
+// In the order of TStartupMeasure.
+constexpr std::array<std::string_view, 3> kNames = {"prefault", "font-thread", "first-frame"};
+static_assert(kNames.size() == static_cast<size_t>(TStartupMeasure::FirstFrame) + 1);
 constexpr unsigned kAll = (1u << kNames.size()) - 1;
 
 // One bit a measure, from the variable's words taken in order.
@@ -58,24 +56,6 @@ unsigned ReadSwitch(const char* Value) {
     on = off ? on & ~bit : on | bit;
   }
   return on;
-}
-
-// ------------------------------------------------------------ the early plugin
-
-// Loads the X11 window system's plugin before the font thread starts, where
-// the toolkit is sure to load that one: from the one plugin folder, on an X
-// display and no other. The toolkit then finds the plugin loaded. Anything
-// else is left to the toolkit alone.
-void LoadX11PluginEarly() {
-  if (qEnvironmentVariableIsSet("QT_PLUGIN_PATH") || qEnvironmentVariableIsSet("QT_QPA_PLATFORM_PLUGIN_PATH")) return;
-  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-  const bool x11 = platform.isEmpty()
-                       ? qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
-                       : platform == "xcb" || platform.startsWith("xcb:");
-  if (!x11) return;
-  const QString plugin = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/libqxcb.so");
-  // Kept for the program's life, as the toolkit keeps it; a failure is the toolkit's to report.
-  (void)dlopen(QFile::encodeName(plugin).constData(), RTLD_LAZY | RTLD_LOCAL);
 }
 
 // ----------------------------------------------------------- the font thread
@@ -218,15 +198,13 @@ bool StartupMeasureOn(TStartupMeasure Measure) {
   return on & (1u << static_cast<unsigned>(Measure));
 }
 
+bool StartupMeasureOn(TStartupMeasure Measure, const char* Switch) {
+  return ReadSwitch(Switch) & (1u << static_cast<unsigned>(Measure));
+}
+
 void BeginStartupMeasures() {
-  if (StartupMeasureOn(TStartupMeasure::EarlyX11Plugin)) LoadX11PluginEarly();
   if (FontThread().joinable() || !StartupMeasureOn(TStartupMeasure::FontThread)) return;
-  // The thread has time to spare while the toolkit starts: it also makes
-  // present the memory that the first large pictures will be drawn into.
-  FontThread() = StartHelperThread([] {
-    LoadFontConfiguration();
-    PreparePixelMemory();
-  });
+  FontThread() = std::thread(LoadFontConfiguration);
 }
 
 void ContinueStartupMeasures() {
@@ -234,7 +212,7 @@ void ContinueStartupMeasures() {
   // With the toolkit up, its font database (thread-safe) and the faces
   // outside fontconfig's path are filled in on the same second thread.
   std::thread first = std::move(FontThread());
-  FontThread() = StartHelperThread([first = std::move(first)]() mutable {
+  FontThread() = std::thread([first = std::move(first)]() mutable {
     if (first.joinable()) first.join();
     LoadFontDatabase();
   });
@@ -246,10 +224,7 @@ void EndStartupMeasures() {
 }
 
 void AwaitFontWarmUp() {
-  if (!FontThread().joinable()) return;
-  // The main thread does a piece of start-up of its own meanwhile.
-  if (StartupMeasureOn(TStartupMeasure::EarlyBridge)) StartAccessibilityBridge();
-  FontThread().join();
+  if (FontThread().joinable()) FontThread().join();
 }
 
 void PrefaultWindowBuffer(QWidget* Window) {
@@ -270,7 +245,7 @@ void PrefaultWindowBuffer(QWidget* Window) {
   watch.Watch(Window);
   gPrefault = {bits, bytes, 0};
   PrefaultThread() =
-      StartHelperThread([] { gPrefault.Reached = MakePresent(gPrefault.Bits, gPrefault.Bytes, &gPrefaultStop); });
+      std::thread([] { gPrefault.Reached = MakePresent(gPrefault.Bits, gPrefault.Bytes, &gPrefaultStop); });
 }
 
 void FinishPrefault() { StopPrefault(false); }
@@ -278,18 +253,6 @@ void FinishPrefault() { StopPrefault(false); }
 void MakeBufferPresentOnce(uint32_t* Pixels, size_t Bytes) {
   if (StartupMeasureOn(TStartupMeasure::Prefault) && !SeenBuffer(Pixels, Bytes))
     MakePresent(reinterpret_cast<uchar*>(Pixels), Bytes);
-}
-
-void KeepOffCreatorsCpu(std::thread& T) {
-  if (!T.joinable() || !StartupMeasureOn(TStartupMeasure::Affinity)) return;
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
-  const int here = sched_getcpu();
-  if (here < 0 || !CPU_ISSET(here, &allowed) || CPU_COUNT(&allowed) < 2) return;
-  CPU_CLR(here, &allowed);
-  // A hint: where it cannot be followed, the thread runs where it is.
-  (void)pthread_setaffinity_np(T.native_handle(), sizeof allowed, &allowed);
 }
 
 }  // namespace vclqt
