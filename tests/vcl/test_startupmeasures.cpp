@@ -13,7 +13,7 @@ using vclqt::TStartupMeasure;
 
 TEST(StartupSwitch, WordsTakenInOrder) {
   using M = TStartupMeasure;
-  const std::vector<M> all = {M::Prefault, M::FontThread, M::FirstFrame};
+  const std::vector<M> all = {M::Prefault, M::FontThread, M::Affinity, M::FirstFrame};
   struct Case {
     const char* Value;  // null: the variable is unset
     std::vector<M> On;
@@ -23,14 +23,14 @@ TEST(StartupSwitch, WordsTakenInOrder) {
       {"", all},
       {"all", all},
       {"none", {}},
-      {"-prefault", {M::FontThread, M::FirstFrame}},
-      {"-prefault,-first-frame", {M::FontThread}},
+      {"-prefault", {M::FontThread, M::Affinity, M::FirstFrame}},
+      {"-prefault,-first-frame", {M::FontThread, M::Affinity}},
       {"none,font-thread", {M::FontThread}},
       {"-prefault,prefault", all},
       {"prefault,none", {}},
-      {",,-first-frame,", {M::Prefault, M::FontThread}},
+      {",,-first-frame,-affinity,", {M::Prefault, M::FontThread}},
       // A word that names no measure changes nothing; the others still count.
-      {"-no-such-measure,-font-thread", {M::Prefault, M::FirstFrame}},
+      {"-no-such-measure,-font-thread", {M::Prefault, M::Affinity, M::FirstFrame}},
       {"-", all},
   };
   for (const Case& c : cases)

@@ -1,5 +1,7 @@
 #include "qt/StartupMeasures.h"
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <QBackingStore>
@@ -26,7 +28,7 @@ namespace {
 // ------------------------------------------------------------------ the switch
 
 // In the order of TStartupMeasure.
-constexpr std::array<std::string_view, 3> kNames = {"prefault", "font-thread", "first-frame"};
+constexpr std::array<std::string_view, 4> kNames = {"prefault", "font-thread", "affinity", "first-frame"};
 static_assert(kNames.size() == static_cast<size_t>(TStartupMeasure::FirstFrame) + 1);
 constexpr unsigned kAll = (1u << kNames.size()) - 1;
 
@@ -56,6 +58,34 @@ unsigned ReadSwitch(const char* Value) {
     on = off ? on & ~bit : on | bit;
   }
   return on;
+}
+
+// ------------------------------------------------------------ helper threads
+
+// Keeps thread T, just started, off the processor its creator runs on, when
+// the process may use another. A new thread starts on its creator's
+// processor and waits there until the creator sleeps or the scheduler moves
+// it, which can take a millisecond or more; once it runs there, it pushes
+// the creator to other processors, whose caches hold nothing of it. Either
+// way the main thread's start-up work is what waits.
+void KeepOffCreatorsCpu(std::thread& T) {
+  if (!T.joinable() || !StartupMeasureOn(TStartupMeasure::Affinity)) return;
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+  const int here = sched_getcpu();
+  if (here < 0 || !CPU_ISSET(here, &allowed) || CPU_COUNT(&allowed) < 2) return;
+  CPU_CLR(here, &allowed);
+  // A hint: where it cannot be followed, the thread runs where it is.
+  (void)pthread_setaffinity_np(T.native_handle(), sizeof allowed, &allowed);
+}
+
+// A thread for start-up work beside the main thread, running Work.
+template <typename F>
+std::thread StartHelperThread(F&& Work) {
+  std::thread t(std::forward<F>(Work));
+  KeepOffCreatorsCpu(t);
+  return t;
 }
 
 // ----------------------------------------------------------- the font thread
@@ -204,7 +234,7 @@ bool StartupMeasureOn(TStartupMeasure Measure, const char* Switch) {
 
 void BeginStartupMeasures() {
   if (FontThread().joinable() || !StartupMeasureOn(TStartupMeasure::FontThread)) return;
-  FontThread() = std::thread(LoadFontConfiguration);
+  FontThread() = StartHelperThread(LoadFontConfiguration);
 }
 
 void ContinueStartupMeasures() {
@@ -212,7 +242,7 @@ void ContinueStartupMeasures() {
   // With the toolkit up, its font database (thread-safe) and the faces
   // outside fontconfig's path are filled in on the same second thread.
   std::thread first = std::move(FontThread());
-  FontThread() = std::thread([first = std::move(first)]() mutable {
+  FontThread() = StartHelperThread([first = std::move(first)]() mutable {
     if (first.joinable()) first.join();
     LoadFontDatabase();
   });
@@ -245,7 +275,7 @@ void PrefaultWindowBuffer(QWidget* Window) {
   watch.Watch(Window);
   gPrefault = {bits, bytes, 0};
   PrefaultThread() =
-      std::thread([] { gPrefault.Reached = MakePresent(gPrefault.Bits, gPrefault.Bytes, &gPrefaultStop); });
+      StartHelperThread([] { gPrefault.Reached = MakePresent(gPrefault.Bits, gPrefault.Bytes, &gPrefaultStop); });
 }
 
 void FinishPrefault() { StopPrefault(false); }

@@ -8,15 +8,18 @@
 //   first write is a fault of its own, dear on virtual machines above all.
 // - font-thread: the font configuration, the largest single cost of
 //   start-up, is read on a second thread while the toolkit starts.
+// - affinity: those two threads start off their creator's processor, where
+//   they would wait for the creator or push it onto a processor whose caches
+//   hold nothing of it.
 // - first-frame: a window maps with its pictures as X window backgrounds
 //   (XFirstFrame, prepared by the form window), so that its first frame on
-//   the screen is its final one. It costs the first paint nothing measurable
-//   and is what makes the window map with its final picture.
+//   the screen is its final one. It costs the first paint a few percent and
+//   is what makes the window map with its final picture.
 // Tried and dropped, as they paid less than the noise: huge pages for pixel
-// memory, an idle scheduling class for the prefault thread, second threads
-// kept off their creator's processor, the accessibility bridge started while
-// the font thread works, the X11 plugin loaded before any second thread, and
-// the X notice of Qt's own window state left unread.
+// memory, an idle scheduling class for the prefault thread, the
+// accessibility bridge started while the font thread works, the X11 plugin
+// loaded before any second thread, and the X notice of Qt's own window
+// state left unread.
 // One environment variable switches them, read here:
 //   VCL_STARTUP_MEASURES=none            every measure off
 //   VCL_STARTUP_MEASURES=-prefault,...   all on but the ones named
@@ -32,7 +35,7 @@ class QWidget;
 
 namespace vclqt {
 
-enum class TStartupMeasure { Prefault, FontThread, FirstFrame };
+enum class TStartupMeasure { Prefault, FontThread, Affinity, FirstFrame };
 
 // Whether the measure is on for this process; the variable is read at the first call.
 bool StartupMeasureOn(TStartupMeasure Measure);
