@@ -455,8 +455,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--first-frame")
       requireFirstFrame = true;
-    else if (std::string(argv[i]) == "--without" && i + 1 < argc)
-      without = argv[++i];
+    else if (std::string(argv[i]) == "--without")
+      without = i + 1 < argc ? argv[++i] : "";
     else if (std::string(argv[i]) == "--maximised")
       bareArgument = "--maximised";
     else
@@ -464,9 +464,12 @@ int main(int argc, char** argv) {
   }
   const int runs = !args.empty() ? std::atoi(args[0].c_str()) : 15;
   const std::string manager = args.size() > 1 ? args[1] : "";
-  if (runs < 1 || args.size() > 2) {
-    std::fprintf(stderr, "usage: %s [runs] [window manager] [--first-frame] [--maximised | --without WORDS]\n",
-                 argv[0]);
+  // Weighing measures compares the program with itself: no yardstick, no check.
+  if (runs < 1 || args.size() > 2 || (without && (!*without || requireFirstFrame || bareArgument))) {
+    std::fprintf(stderr,
+                 "usage: %s [runs] [window manager] [--first-frame] [--maximised]\n"
+                 "       %s [runs] [window manager] --without WORDS\n",
+                 argv[0], argv[0]);
     return 2;
   }
   char dir[] = "/tmp/startup-bench-XXXXXX";
@@ -507,9 +510,11 @@ int main(int argc, char** argv) {
     gMaps = &maps;
     gStage = "starting the window manager";
     Manager wm(manager);
-    std::printf("Xvfb on %s, %s, %d timed and %d sampled runs each, alternating; the bare window %s\n",
+    const std::string against = without ? std::string("the program with VCL_STARTUP_MEASURES=") + without
+                                        : std::string("the bare window ") + (bareArgument ? "maximised" : "at 831x645");
+    std::printf("Xvfb on %s, %s, %d timed and %d sampled runs each, alternating; against %s\n",
                 server.Display().c_str(), manager.empty() ? "no window manager" : manager.c_str(), runs, runs,
-                bareArgument ? "maximised" : "at 831x645");
+                against.c_str());
     // One unmeasured run each fills the file and font caches.
     TimeRun(false, SETTINGS_FIRSTPAINT);
     if (without) {
