@@ -314,12 +314,14 @@ TPlacementAnswer TWindowPlacement::Sync(const TPlacementEvent& E) {
 bool TWindowPlacement::Passing(const TFrameReport& R) const {
   // After a restore the manager may give the window its maximised size, the
   // size it had before it was maximised, or a step aside or the normal size
-  // the refits ask for, some of them late; any other size is the user's.
+  // the refits ask for, some of them late and under a frame that has changed
+  // since; any other size is the user's.
   const int w = R.Client.Width(), h = R.Client.Height();
   const TRect m = FrameFrom(R);
   const int nw = FNormal.Width() - m.Left - m.Right, nh = FNormal.Height() - m.Top - m.Bottom;
+  const auto refit = [&](int W, int H) { return (w == W && h == H) || (w == W + 1 && h == H + 1); };
   return (w == FHeld.Width() && h == FHeld.Height()) || (w == FShown.Width() && h == FShown.Height()) ||
-         (w == nw && h == nh) || (w == nw + 1 && h == nh + 1);
+         refit(nw, nh) || refit(FRefitWidth, FRefitHeight);
 }
 
 TPlacementAnswer TWindowPlacement::Refit(const TPlacementEvent& E) {
@@ -328,6 +330,10 @@ TPlacementAnswer TWindowPlacement::Refit(const TPlacementEvent& E) {
   insist.Why = TWhy::Insist;
   insist.Form = FNormal;
   TPlacementAnswer a = Apply(insist);
+  if (a.Resize) {
+    FRefitWidth = a.Width;
+    FRefitHeight = a.Height;
+  }
   a.Form = TPlacementAnswer::TFormUpdate::Program;
   a.Bounds = FNormal;
   a.LookAgain = kSettleWait;

@@ -160,4 +160,7 @@ class TWindowPlacement {
   TRect FHeld, FShown;
   long long FRestoredAt = -1;
   int FRefits = 0;
+  // The window inside the frame that the last refit asked for, under the
+  // frame known then: a manager may give it after it has changed the frame.
+  int FRefitWidth = -1, FRefitHeight = -1;
 };
