@@ -1,7 +1,7 @@
 // Measures that exist only to make the program reach its first complete
 // paint sooner; with every one off the program behaves and draws the same.
 // Each stays because the start-up benchmark (bench/startup --without) shows
-// that it pays beyond the runs' noise, with and without a window manager:
+// that it buys more than the runs' noise, with and without a window manager:
 // - prefault: the pages of a window's buffer are made present on a second
 //   thread while the pictures are drawn, and a buffer new to the process is
 //   made present in one call before the program draws into it: a page's
