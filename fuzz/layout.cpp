@@ -12,14 +12,14 @@
 #include "Forms.h"
 #include "LayoutReader.h"
 #include "qt/QtWindowSystem.h"
-#include "qt/Text.h"
+#include "qt/StartupMeasures.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   StartApplication(CreateQtWindowSystem());
   // libFuzzer ends with exit(), too late to take the toolkit down (its
-  // per-thread data is gone by then), but the font thread must be joined.
-  std::atexit(vclqt::FinishFontWarmUp);
+  // per-thread data is gone by then), but the start-up threads must be joined.
+  std::atexit(vclqt::EndStartupMeasures);
   return 0;
 }
 

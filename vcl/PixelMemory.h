@@ -1,5 +1,5 @@
-// Memory for pixel buffers: small ones from the heap, large ones mapped in at
-// once so that drawing into a new bitmap does not fault page by page.
+// Memory for pixel buffers, from the heap: a bitmap writes all of its pixels
+// as soon as it is made, so memory that comes zeroed would gain nothing.
 #pragma once
 
 #include <cstddef>
@@ -8,8 +8,3 @@
 void* AllocatePixelMemory(size_t Bytes);
 // Bytes as given when P was allocated.
 void FreePixelMemory(void* P, size_t Bytes);
-// Makes memory for the first large buffers present now, on the calling
-// thread, so that the ones made later (a picture read at start-up, its
-// backing) find their pages there instead of faulting them in themselves.
-// Safe from any thread; does nothing where it would not help.
-void PreparePixelMemory();

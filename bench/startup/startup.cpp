@@ -24,6 +24,10 @@
 // --maximised shows the bare window maximised too, as the program's main
 // window is, instead of at the main window's designed size: a second yardstick
 // that sets the same number of pixels to paint against the program.
+//   startup [runs] [window manager] --without WORDS
+// weighs start-up measures instead: the program as it is against the program
+// with VCL_STARTUP_MEASURES=WORDS, in pairs, and prints the ratio of the
+// medians (with/without) with its 95% interval from resampling the pairs.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -249,8 +253,9 @@ std::string ReadLog() {
 // complete paint has reached the screen, and from the window's mapping to that
 // word; with Sampled, from the mapping and from fork to the screen's final
 // picture instead. The program then waits on descriptor 4 for the driver's
-// last look and must end with code 0.
-Timing TimeRun(bool Sampled, const char* Program, const char* Argument = nullptr) {
+// last look and must end with code 0. Measures, when given, is the program's
+// VCL_STARTUP_MEASURES; otherwise the program has none.
+Timing TimeRun(bool Sampled, const char* Program, const char* Argument = nullptr, const char* Measures = nullptr) {
   int painted[2], release[2];
   if (pipe(painted) != 0 || pipe(release) != 0) Fail("pipe failed");
   const auto start = Clock::now();
@@ -266,6 +271,10 @@ Timing TimeRun(bool Sampled, const char* Program, const char* Argument = nullptr
     close(release[1]);
     dup2(painted[1], 3);
     dup2(release[0], 4);
+    if (Measures)
+      setenv("VCL_STARTUP_MEASURES", Measures, 1);
+    else
+      unsetenv("VCL_STARTUP_MEASURES");
     execl(Program, Program, Argument, static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -381,6 +390,57 @@ void Report(const char* Name, const std::vector<double>& V) {
               *std::min_element(V.begin(), V.end()), *std::max_element(V.begin(), V.end()), V.size());
 }
 
+// The ratio of the medians of With and Without, runs taken in pairs, and the
+// 2.5th and 97.5th percentiles of that ratio over pairs drawn again at random
+// (a fixed seed: the same runs give the same interval).
+struct Weighed {
+  double Ratio, Low, High;
+};
+Weighed Weigh(const std::vector<double>& With, const std::vector<double>& Without) {
+  const size_t n = std::min(With.size(), Without.size());
+  std::vector<double> ratios;
+  uint64_t seed = 0x9E3779B97F4A7C15ull;
+  std::vector<double> a(n), b(n);
+  for (int round = 0; round < 2000; ++round) {
+    for (size_t i = 0; i < n; ++i) {
+      seed ^= seed << 13;
+      seed ^= seed >> 7;
+      seed ^= seed << 17;
+      const size_t k = seed % n;
+      a[i] = With[k];
+      b[i] = Without[k];
+    }
+    ratios.push_back(Median(a) / Median(b));
+  }
+  std::sort(ratios.begin(), ratios.end());
+  return {Median(With) / Median(Without), ratios[ratios.size() * 25 / 1000], ratios[ratios.size() * 975 / 1000]};
+}
+
+// The program with its start-up measures as they are against the program
+// with Without as its VCL_STARTUP_MEASURES, Runs pairs of timed and sampled runs.
+void WeighMeasures(int Runs, const char* Without) {
+  std::vector<double> with, without, withMap, withoutMap;
+  for (int i = 0; i < Runs; ++i) {
+    // Which goes first alternates, so that neither always follows the other.
+    const bool first = i % 2 == 0;
+    const Timing a = TimeRun(false, SETTINGS_FIRSTPAINT, nullptr, first ? nullptr : Without);
+    const Timing b = TimeRun(false, SETTINGS_FIRSTPAINT, nullptr, first ? Without : nullptr);
+    const Timing as = TimeRun(true, SETTINGS_FIRSTPAINT, nullptr, first ? nullptr : Without);
+    const Timing bs = TimeRun(true, SETTINGS_FIRSTPAINT, nullptr, first ? Without : nullptr);
+    with.push_back((first ? a : b).Start);
+    without.push_back((first ? b : a).Start);
+    withMap.push_back((first ? as : bs).MapToFinal);
+    withoutMap.push_back((first ? bs : as).MapToFinal);
+  }
+  Report("with", with);
+  Report("without", without);
+  Report("with map->final", withMap);
+  Report("without map->final", withoutMap);
+  const Weighed w = Weigh(with, without);
+  std::printf("first paint with/without %s: %.3f (95%% interval %.3f to %.3f, %d pairs)\n", Without, w.Ratio, w.Low,
+              w.High, Runs);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -390,10 +450,13 @@ int main(int argc, char** argv) {
   // --first-frame: fail unless every run of the program mapped with its final picture.
   bool requireFirstFrame = false;
   const char* bareArgument = nullptr;
+  const char* without = nullptr;
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--first-frame")
       requireFirstFrame = true;
+    else if (std::string(argv[i]) == "--without")
+      without = i + 1 < argc ? argv[++i] : "";
     else if (std::string(argv[i]) == "--maximised")
       bareArgument = "--maximised";
     else
@@ -401,8 +464,12 @@ int main(int argc, char** argv) {
   }
   const int runs = !args.empty() ? std::atoi(args[0].c_str()) : 15;
   const std::string manager = args.size() > 1 ? args[1] : "";
-  if (runs < 1 || args.size() > 2) {
-    std::fprintf(stderr, "usage: %s [runs] [window manager] [--first-frame] [--maximised]\n", argv[0]);
+  // Weighing measures compares the program with itself: no yardstick, no check.
+  if (runs < 1 || args.size() > 2 || (without && (!*without || requireFirstFrame || bareArgument))) {
+    std::fprintf(stderr,
+                 "usage: %s [runs] [window manager] [--first-frame] [--maximised]\n"
+                 "       %s [runs] [window manager] --without WORDS\n",
+                 argv[0], argv[0]);
     return 2;
   }
   char dir[] = "/tmp/startup-bench-XXXXXX";
@@ -443,45 +510,52 @@ int main(int argc, char** argv) {
     gMaps = &maps;
     gStage = "starting the window manager";
     Manager wm(manager);
-    std::printf("Xvfb on %s, %s, %d timed and %d sampled runs each, alternating; the bare window %s\n",
+    const std::string against = without ? std::string("the program with VCL_STARTUP_MEASURES=") + without
+                                        : std::string("the bare window ") + (bareArgument ? "maximised" : "at 831x645");
+    std::printf("Xvfb on %s, %s, %d timed and %d sampled runs each, alternating; against %s\n",
                 server.Display().c_str(), manager.empty() ? "no window manager" : manager.c_str(), runs, runs,
-                bareArgument ? "maximised" : "at 831x645");
+                against.c_str());
     // One unmeasured run each fills the file and font caches.
     TimeRun(false, SETTINGS_FIRSTPAINT);
-    TimeRun(false, BARE_QT_WINDOW, bareArgument);
-    std::vector<double> settings, bare, settingsMap, bareMap, settingsPaint, barePaint, settingsFinal, bareFinal;
-    for (int i = 0; i < runs; ++i) {
-      const Timing s = TimeRun(false, SETTINGS_FIRSTPAINT);
-      const Timing b = TimeRun(false, BARE_QT_WINDOW, bareArgument);
-      const Timing ss = TimeRun(true, SETTINGS_FIRSTPAINT);
-      const Timing bs = TimeRun(true, BARE_QT_WINDOW, bareArgument);
-      settings.push_back(s.Start);
-      bare.push_back(b.Start);
-      if (s.MapToPaint >= 0) settingsPaint.push_back(s.MapToPaint);
-      if (b.MapToPaint >= 0) barePaint.push_back(b.MapToPaint);
-      if (ss.MapToFinal >= 0) settingsMap.push_back(ss.MapToFinal);
-      if (bs.MapToFinal >= 0) bareMap.push_back(bs.MapToFinal);
-      if (ss.ToFinal >= 0) settingsFinal.push_back(ss.ToFinal);
-      if (bs.ToFinal >= 0) bareFinal.push_back(bs.ToFinal);
-    }
-    Report("Settings", settings);
-    Report("bare Qt window", bare);
-    if (!settingsMap.empty()) Report("Settings map->final", settingsMap);
-    if (!bareMap.empty()) Report("bare map->final", bareMap);
-    if (!settingsPaint.empty()) Report("Settings map->paint", settingsPaint);
-    if (!barePaint.empty()) Report("bare map->paint", barePaint);
-    if (!settingsFinal.empty()) Report("Settings fork->final", settingsFinal);
-    if (!bareFinal.empty()) Report("bare fork->final", bareFinal);
-    const auto mappedFinal = std::count(settingsMap.begin(), settingsMap.end(), 0.0);
-    std::printf("Settings mapped with its final picture in %ld of %zu runs\n", static_cast<long>(mappedFinal),
-                settingsMap.size());
-    std::printf("map-to-final-frame (Settings, median): %.1f ms\n", settingsMap.empty() ? -1.0 : Median(settingsMap));
-    if (!settingsFinal.empty() && !bareFinal.empty())
-      std::printf("startup-to-final-frame ratio: %.2f\n", Median(settingsFinal) / Median(bareFinal));
-    std::printf("startup-to-first-paint ratio: %.2f\n", Median(settings) / Median(bare));
-    if (requireFirstFrame && (settingsMap.size() != static_cast<size_t>(runs) || mappedFinal != runs)) {
-      std::fprintf(stderr, "startup: the window did not map with its final picture in every run\n");
-      code = 1;
+    if (without) {
+      TimeRun(false, SETTINGS_FIRSTPAINT, nullptr, without);
+      WeighMeasures(runs, without);
+    } else {
+      TimeRun(false, BARE_QT_WINDOW, bareArgument);
+      std::vector<double> settings, bare, settingsMap, bareMap, settingsPaint, barePaint, settingsFinal, bareFinal;
+      for (int i = 0; i < runs; ++i) {
+        const Timing s = TimeRun(false, SETTINGS_FIRSTPAINT);
+        const Timing b = TimeRun(false, BARE_QT_WINDOW, bareArgument);
+        const Timing ss = TimeRun(true, SETTINGS_FIRSTPAINT);
+        const Timing bs = TimeRun(true, BARE_QT_WINDOW, bareArgument);
+        settings.push_back(s.Start);
+        bare.push_back(b.Start);
+        if (s.MapToPaint >= 0) settingsPaint.push_back(s.MapToPaint);
+        if (b.MapToPaint >= 0) barePaint.push_back(b.MapToPaint);
+        if (ss.MapToFinal >= 0) settingsMap.push_back(ss.MapToFinal);
+        if (bs.MapToFinal >= 0) bareMap.push_back(bs.MapToFinal);
+        if (ss.ToFinal >= 0) settingsFinal.push_back(ss.ToFinal);
+        if (bs.ToFinal >= 0) bareFinal.push_back(bs.ToFinal);
+      }
+      Report("Settings", settings);
+      Report("bare Qt window", bare);
+      if (!settingsMap.empty()) Report("Settings map->final", settingsMap);
+      if (!bareMap.empty()) Report("bare map->final", bareMap);
+      if (!settingsPaint.empty()) Report("Settings map->paint", settingsPaint);
+      if (!barePaint.empty()) Report("bare map->paint", barePaint);
+      if (!settingsFinal.empty()) Report("Settings fork->final", settingsFinal);
+      if (!bareFinal.empty()) Report("bare fork->final", bareFinal);
+      const auto mappedFinal = std::count(settingsMap.begin(), settingsMap.end(), 0.0);
+      std::printf("Settings mapped with its final picture in %ld of %zu runs\n", static_cast<long>(mappedFinal),
+                  settingsMap.size());
+      std::printf("map-to-final-frame (Settings, median): %.1f ms\n", settingsMap.empty() ? -1.0 : Median(settingsMap));
+      if (!settingsFinal.empty() && !bareFinal.empty())
+        std::printf("startup-to-final-frame ratio: %.2f\n", Median(settingsFinal) / Median(bareFinal));
+      std::printf("startup-to-first-paint ratio: %.2f\n", Median(settings) / Median(bare));
+      if (requireFirstFrame && (settingsMap.size() != static_cast<size_t>(runs) || mappedFinal != runs)) {
+        std::fprintf(stderr, "startup: the window did not map with its final picture in every run\n");
+        code = 1;
+      }
     }
     gStage = "ending the window manager and the X server";
   } catch (const std::exception& e) {

@@ -178,6 +178,22 @@ void LeavesTheMaximiseBe(const std::vector<TStep>& Steps, int AreaWidth) {
   EXPECT_GT(maximised, 0) << "no maximised geometry recorded";
 }
 
+// After a restore, whatever the form takes as its bounds is Normal, the
+// bounds it had before it was maximised.
+void BackToNormal(const std::vector<TStep>& Steps, TRect Normal) {
+  bool restored = false, took = false;
+  for (const TStep& s : Steps) {
+    restored |= s.Event.Kind == TPlacementEvent::TKind::State && s.Event.Restored;
+    if (!restored || s.Answer.Form == TPlacementAnswer::TFormUpdate::None) continue;
+    took = true;
+    const TRect& b = s.Answer.Bounds;
+    EXPECT_EQ(b, Normal) << "took " << b.Width() << "x" << b.Height() << " at " << b.Left << "," << b.Top << " at "
+                         << s.Event.Now;
+  }
+  ASSERT_TRUE(restored) << "no restore recorded";
+  EXPECT_TRUE(took) << "the form took no bounds after the restore";
+}
+
 // Placed by the program, clear of the main window's menu bar.
 void ClearOfMenu(const std::vector<TStep>& Steps) {
   ASSERT_FALSE(Steps.empty());
@@ -215,6 +231,10 @@ const TCase kCases[] = {
      [](const auto& S) { RefitsTo(S, 1278, 999); }},
     {"fluxbox_maximise_in_two_steps.txt", "Setup", "maximised by fluxbox in two steps after the user's size",
      [](const auto& S) { LeavesTheMaximiseBe(S, 1280); }},
+    // The restore was told while openbox still reported the maximised frame;
+    // the refit asked for under that frame came back under the normal one.
+    {"openbox_restore_old_margins.txt", "Setup", "restored while openbox still reported the maximised frame",
+     [](const auto& S) { BackToNormal(S, Rect(0, 0, 1280, 1024)); }},
     {"fluxbox_support_resize.txt", "Technical Support", "placed beside the maximised window under fluxbox",
      ClearOfMenu},
     {"bare_server.txt", "Technical Support", "placed without a manager", ClearOfMenu},

@@ -337,10 +337,6 @@ void InstallAccessibility() {
   QAccessible::installFactory(MakeSurfaceFace);
 }
 
-void StartAccessibilityBridge() {
-  if (QCoreApplication::instance()) (void)QAccessible::isActive();
-}
-
 void AccessibleChanged(TControl* Control, TAccessibleChange What) {
   if (What == acDestroyed) {
     Forget(Control);

@@ -1,9 +1,6 @@
 // The Qt application, its event loop, posted calls and timers.
-#include <dlfcn.h>
 #include <QApplication>
-#include <QFile>
 #include <QHash>
-#include <QLibraryInfo>
 #include <QObject>
 #include <QPointer>
 #include <QTimerEvent>
@@ -18,8 +15,7 @@
 #include "qt/QtParts.h"
 #include "qt/QtWindowSystem.h"
 #include "qt/SessionBus.h"
-#include "qt/Surface.h"
-#include "qt/Text.h"
+#include "qt/StartupMeasures.h"
 #include "qt/WindowIdentity.h"
 
 namespace vclqt {
@@ -56,24 +52,6 @@ class TimerHost : public QObject {
 };
 
 QPointer<TimerHost> gTimers;
-
-// Loads the X11 window system's plugin before the font thread starts, where
-// the toolkit is sure to load that one: from the one plugin folder, on an X
-// display and no other. Loading a library maps and protects memory, which,
-// with a second thread of the program running, costs a round of interrupts
-// to that thread's processor each time; the toolkit then finds the plugin
-// loaded. Anything else is left to the toolkit alone.
-void LoadX11PluginEarly() {
-  if (qEnvironmentVariableIsSet("QT_PLUGIN_PATH") || qEnvironmentVariableIsSet("QT_QPA_PLATFORM_PLUGIN_PATH")) return;
-  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-  const bool x11 = platform.isEmpty()
-                       ? qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
-                       : platform == "xcb" || platform.startsWith("xcb:");
-  if (!x11) return;
-  const QString plugin = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/libqxcb.so");
-  // Kept for the program's life, as the toolkit keeps it; a failure is the toolkit's to report.
-  (void)dlopen(QFile::encodeName(plugin).constData(), RTLD_LAZY | RTLD_LOCAL);
-}
 
 // Which window system the program tried, for the message that none could
 // be opened: the toolkit's choice from QT_QPA_PLATFORM, DISPLAY and
@@ -143,8 +121,7 @@ void StartApplication() {
   static char name[] = "Settings";
   static char* argv[] = {name, nullptr};
   ForgoUnreachableSessionBus();  // first: it sets the environment
-  LoadX11PluginEarly();
-  StartFontWarmUp();
+  BeginStartupMeasures();
   // A window that rides on another and is given its X window (to set its
   // background, say) must not make the other window's children X windows of
   // their own: those have no background and show garbage until painted.
@@ -155,7 +132,7 @@ void StartApplication() {
   }
   InstallStyle();
   InstallXWindowIdentity();
-  ContinueFontWarmUp();
+  ContinueStartupMeasures();
   QApplication::setQuitOnLastWindowClosed(false);
   gTimers = new TimerHost();
 }
@@ -163,8 +140,7 @@ void StartApplication() {
 bool ApplicationStarted() { return gApp != nullptr; }
 
 void StopApplication() {
-  FinishFontWarmUp();
-  FinishPrefault();
+  EndStartupMeasures();
   delete gTimers.data();
   delete gApp;
   gApp = nullptr;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "Input.h"
+#include "qt/FirstPaint.h"
 #include "qt/FormWindow.h"
 #include "qt/Surface.h"
 #include "qt/ToolCaption.h"

@@ -11,10 +11,12 @@
 #include <cstdlib>
 
 #include "Input.h"
+#include "qt/FirstPaint.h"
 #include "qt/FormFrame.h"
 #include "qt/MenuBar.h"
 #include "qt/MenuEnterFilter.h"
 #include "qt/PanelWindow.h"
+#include "qt/StartupMeasures.h"
 #include "qt/Surface.h"
 #include "qt/Text.h"
 #include "qt/ToolCaption.h"
@@ -388,9 +390,8 @@ void FormWindow::Show() {
   RenderBeforeShow();
   // Shown before, the window keeps its backings: the pictures of the first
   // frame would only cost a second drawing of what the next paint copies.
-  if (!FClient->Painted()) PrepareFirstFrame();
+  if (!FClient->Painted() && StartupMeasureOn(TStartupMeasure::FirstFrame)) PrepareFirstFrame();
   const bool minimised = FForm->WindowState() == wsMinimized;
-  SkipOwnStateNotice(FWindow, maximised ? Qt::WindowMaximized : minimised ? Qt::WindowMinimized : Qt::WindowNoState);
   if (maximised)
     FWindow->showMaximized();
   else if (minimised)

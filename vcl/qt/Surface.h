@@ -1,12 +1,12 @@
 // The custom-drawn surface: a widget that shows a control the layer paints
-// itself (a form's client area, a panel, the board image).
+// itself (a form's client area, a panel, the board image), with its backing
+// and what is invalidated in it. Its input is translated in SurfaceInput.cpp.
 #pragma once
 
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
 #include <QWidget>
-#include <QWindow>
 #include <functional>
 #include <vector>
 
@@ -87,20 +87,6 @@ class SurfaceWidget : public QWidget {
   bool FDirect = false;
   std::function<void()> FAfterPaint;
 };
-
-// Has the pages of the buffer that top-level Window will be drawn into made
-// present on a second thread, with what the processor has to spare, before
-// its first paint needs them; the thread stops at the first event on which
-// Qt may draw into the buffer, replace it or free it, at a paint or at
-// FinishPrefault, whichever comes first. When a paint follows, the pages it
-// did not reach are made present before it, in one go.
-void PrefaultWindowBuffer(QWidget* Window);
-void FinishPrefault();
-
-// Makes the application's OnFirstPaint, when set, come right after the paint
-// that completes a form's first picture has gone to the screen from Window,
-// the form's window.
-void WatchFirstPaint(QWindow* Window);
 
 // While one lives, surfaces paint into a picture that does not reach the
 // screen (a window drawn before it is mapped): they count nothing as shown.

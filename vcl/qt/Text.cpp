@@ -9,26 +9,16 @@
 #include <QPainter>
 #include <cmath>
 #include <map>
-#include <thread>
 #include <vector>
 
 #include <fontconfig/fontconfig.h>
 
 #include "Graphics.h"
-#include "PixelMemory.h"
-#include "qt/Accessible.h"
-#include "qt/HelperThread.h"
+#include "qt/StartupMeasures.h"
 
 namespace vclqt {
 
 namespace {
-
-// Reading fontconfig's configuration is the largest single cost of start-up;
-// it runs on a second thread while the toolkit and the main window are set up.
-std::thread& WarmUpThread() {
-  static std::thread thread;
-  return thread;
-}
 
 const char* const kMsSansSerifFile = "/usr/share/wine/fonts/ms_sans_serif.ttf";
 
@@ -80,47 +70,19 @@ bool Same(const std::string& A, const char* B) {
 
 }  // namespace
 
-void StartFontWarmUp() {
-  if (WarmUpThread().joinable()) return;
-  // The thread has time to spare while the toolkit starts: it also makes
-  // present the memory that the first large pictures will be drawn into.
-  WarmUpThread() = StartHelperThread([] {
-    FcInit();
-    const QString generic = QString::fromLatin1(kGenericSans);
-    AliasFamilies()[generic] = FontconfigFamily(generic);
-    PreparePixelMemory();
-  });
+void LoadFontConfiguration() {
+  FcInit();
+  const QString generic = QString::fromLatin1(kGenericSans);
+  AliasFamilies()[generic] = FontconfigFamily(generic);
 }
 
-void ContinueFontWarmUp() {
-  // With the toolkit up, its font database (thread-safe) and our one face
-  // outside fontconfig's path are filled in on the same second thread.
-  std::thread first = std::move(WarmUpThread());
-  WarmUpThread() = StartHelperThread([first = std::move(first)]() mutable {
-    if (first.joinable()) first.join();
-    (void)QFontDatabase::families();
-    (void)MsSansSerifFamily();
-  });
+void LoadFontDatabase() {
+  (void)QFontDatabase::families();
+  (void)MsSansSerifFamily();
 }
-
-void FinishFontWarmUp() {
-  if (WarmUpThread().joinable()) WarmUpThread().join();
-}
-
-namespace {
-
-// Before the first use of fonts: the thread may still be busy, and the main
-// thread does a piece of start-up of its own meanwhile.
-void AwaitFonts() {
-  if (!WarmUpThread().joinable()) return;
-  StartAccessibilityBridge();
-  WarmUpThread().join();
-}
-
-}  // namespace
 
 QFont WithInstalledFamily(QFont Font) {
-  AwaitFonts();
+  AwaitFontWarmUp();
   const QString name = Font.family();
   auto known = AliasFamilies().find(name);
   if (known == AliasFamilies().end()) {
@@ -132,7 +94,7 @@ QFont WithInstalledFamily(QFont Font) {
 }
 
 QString MapFontFamily(const std::string& Name) {
-  AwaitFonts();
+  AwaitFontWarmUp();
   if (Same(Name, "MS Sans Serif")) {
     const QString& f = MsSansSerifFamily();
     return f.isEmpty() ? QStringLiteral("Liberation Sans") : f;
@@ -143,7 +105,7 @@ QString MapFontFamily(const std::string& Name) {
 }
 
 QFont ToQFont(const TFont& Font) {
-  AwaitFonts();
+  AwaitFontWarmUp();
   QFont f;
   const int h = Font.Height();
   QString family = MapFontFamily(Font.Name());

@@ -14,12 +14,12 @@ class TFont;
 
 namespace vclqt {
 
-// Loads the font configuration on a second thread (which also prepares the
-// first pixel memory) / waits for it; every use of fonts waits first, so the
-// toolkit never reads it twice at once.
-void StartFontWarmUp();
-void ContinueFontWarmUp();  // once the application object exists
-void FinishFontWarmUp();
+// Reads the font configuration and the families of the names that stand for
+// none (before the application object exists) / fills in the toolkit's font
+// database and the faces outside fontconfig's path (once it does). Either
+// may run on a thread of its own; every use of fonts below waits for it.
+void LoadFontConfiguration();
+void LoadFontDatabase();
 
 // The family that stands in for a face name.
 QString MapFontFamily(const std::string& Name);

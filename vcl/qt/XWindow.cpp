@@ -116,61 +116,6 @@ uint32_t PixelOf(const xcb_visualtype_t& V, uint32_t Rgb) {
          Channel(Rgb & 0xFF, V.blue_mask);
 }
 
-// Drops, for each window shown by SkipOwnStateNotice, the first notice of a
-// new _NET_WM_STATE that comes before the window's mapping: the one of Qt's
-// own writing. After the mapping a window manager may change the state, and
-// every notice goes to Qt.
-class StateNotices : public QAbstractNativeEventFilter {
- public:
-  explicit StateNotices(xcb_connection_t* C) : FConnection(C) {
-    static const char kState[] = "_NET_WM_STATE";
-    FAtomRequest = xcb_intern_atom(C, 0, sizeof kState - 1, kState).sequence;
-    xcb_flush(C);
-  }
-  void Expect(QWidget* Window) {
-    FExpected.erase(std::remove_if(FExpected.begin(), FExpected.end(),
-                                   [&](const QPointer<QWidget>& W) { return !W || W == Window; }),
-                    FExpected.end());
-    FExpected.push_back(Window);
-  }
-  bool nativeEventFilter(const QByteArray& Type, void* Message, qintptr*) override {
-    if (FExpected.empty() || Type != "xcb_generic_event_t") return false;
-    const auto* e = static_cast<const xcb_generic_event_t*>(Message);
-    const uint8_t type = e->response_type & 0x7F;
-    if (type == XCB_MAP_NOTIFY) {
-      Forget(reinterpret_cast<const xcb_map_notify_event_t*>(e)->window);
-      return false;
-    }
-    if (type != XCB_PROPERTY_NOTIFY) return false;
-    const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
-    if (p->state != XCB_PROPERTY_NEW_VALUE || p->atom != StateAtom()) return false;
-    return Forget(p->window);
-  }
-
- private:
-  xcb_atom_t StateAtom() {
-    if (FAtomRequest) {
-      auto* r = xcb_intern_atom_reply(FConnection, xcb_intern_atom_cookie_t{std::exchange(FAtomRequest, 0u)}, nullptr);
-      FAtom = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
-      free(r);
-    }
-    return FAtom;
-  }
-  // True when W was expected.
-  bool Forget(xcb_window_t W) {
-    const auto it = std::find_if(FExpected.begin(), FExpected.end(),
-                                 [W](const QPointer<QWidget>& Window) { return Window && NativeWindow(Window) == W; });
-    if (it == FExpected.end()) return false;
-    FExpected.erase(it);
-    return true;
-  }
-
-  xcb_connection_t* FConnection;
-  unsigned FAtomRequest = 0;
-  xcb_atom_t FAtom = xcb_atom_t{XCB_ATOM_NONE};
-  std::vector<QPointer<QWidget>> FExpected;
-};
-
 // Tool windows offer the close box only. The Motif hints Qt writes for them
 // say so, and most managers follow those; one that ignores them (openbox: it
 // still allows minimising and maximising) takes a window pinned open from a
@@ -336,18 +281,6 @@ void SetXBackgroundColor(QWidget* Window, uint32_t Rgb) {
   if (!w) return;
   uint8_t depth = 0;
   if (const xcb_visualtype_t* v = TrueColorVisual(c, w, depth)) SetBackgroundPixel(c, w, *v, Rgb);
-}
-
-void SkipOwnStateNotice(QWidget* Window, Qt::WindowStates States) {
-  xcb_connection_t* c = Connection();
-  if (!c || !Window || Window->isVisible()) return;
-  // The states Qt writes as it maps a window; with none it writes nothing, and
-  // the first notice would be a window manager's.
-  const bool written = (Window->windowFlags() & (Qt::WindowStaysOnTopHint | Qt::WindowStaysOnBottomHint)) ||
-                       (States & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) ||
-                       Window->windowModality() != Qt::NonModal;
-  if (!written) return;
-  AppFilter<StateNotices>(c).Expect(Window);
 }
 
 void OfferCloseOnly(QWidget* Window) {

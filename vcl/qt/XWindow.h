@@ -31,13 +31,6 @@ void AskXVisual(QWidget* Window);
 void ForgetXWindow(QWidget* Window);
 // A plain colour, 0xRRGGBB.
 void SetXBackgroundColor(QWidget* Window, uint32_t Rgb);
-// Says that Qt is about to map Window, hidden until now, in state States.
-// Qt then writes the window's state for a window manager (stay on top,
-// maximised) and, told by the server of its own change, reads it back at
-// once: a round trip between the mapping and the window's first paint. The
-// notice of that one change is not passed on to Qt, which learns nothing
-// from it. A window whose state Qt leaves empty gets no such notice.
-void SkipOwnStateNotice(QWidget* Window, Qt::WindowStates States);
 // Says that Qt is about to map the tool window Window, which is to offer its
 // close box only (no minimise, no maximise) and stay resizable.
 void OfferCloseOnly(QWidget* Window);

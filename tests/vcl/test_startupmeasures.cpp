@@ -1,0 +1,44 @@
+// The one switch of the start-up measures: which measures a value of
+// VCL_STARTUP_MEASURES leaves on, its words taken in order.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "qt/StartupMeasures.h"
+
+namespace {
+
+using vclqt::TStartupMeasure;
+
+TEST(StartupSwitch, WordsTakenInOrder) {
+  using M = TStartupMeasure;
+  const std::vector<M> all = {M::Prefault, M::FontThread, M::Affinity, M::FirstFrame};
+  struct Case {
+    const char* Value;  // null: the variable is unset
+    std::vector<M> On;
+  };
+  const Case cases[] = {
+      {nullptr, all},
+      {"", all},
+      {"all", all},
+      {"none", {}},
+      {"-prefault", {M::FontThread, M::Affinity, M::FirstFrame}},
+      {"-prefault,-first-frame", {M::FontThread, M::Affinity}},
+      {"none,font-thread", {M::FontThread}},
+      {"-prefault,prefault", all},
+      {"prefault,none", {}},
+      {",,-first-frame,-affinity,", {M::Prefault, M::FontThread}},
+      // A word that names no measure changes nothing; the others still count.
+      {"-no-such-measure,-font-thread", {M::Prefault, M::Affinity, M::FirstFrame}},
+      {"-", all},
+  };
+  for (const Case& c : cases)
+    for (M m : all) {
+      const bool expected = std::find(c.On.begin(), c.On.end(), m) != c.On.end();
+      EXPECT_EQ(vclqt::StartupMeasureOn(m, c.Value), expected)
+          << "VCL_STARTUP_MEASURES=" << (c.Value ? c.Value : "(unset)") << ", measure " << static_cast<int>(m);
+    }
+}
+
+}  // namespace
