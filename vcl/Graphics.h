@@ -174,8 +174,7 @@ class TGraphic : public TPersistent {
   bool FPaletteModified = false;
 };
 
-// Pixel storage. Large blocks come from the system already mapped in, which
-// costs one call instead of a fault per page when a bitmap is first drawn.
+// Pixel storage, from the layer's pixel memory (vcl/PixelMemory.h).
 template <class T>
 struct TPixelAllocator {
   using value_type = T;
