@@ -235,7 +235,12 @@ wait_focus_on Setup
 
 # Keyboard: Enter in the help window starts the tour, whose popup Escape closes.
 xdotool key Return
-wait_until 4 "the tour's popup in place of the help window" one_panel && ((pan_w < 300)) ||
+# One look: the one panel up is narrower than the help window (a popup).
+popup_panel() {
+  one_panel || return 1
+  ((pan_w < 300)) || { echo "the panel up is ${pan_w} px wide" >&2; return 1; }
+}
+wait_until 4 "the tour's popup in place of the help window" popup_panel ||
   fail "Enter in the help window opened no popup"
 # Its place on this first show, checked once the board is found.
 first_base="$pan_l $pan_t"

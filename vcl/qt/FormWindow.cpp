@@ -449,13 +449,21 @@ void FormWindow::PanelCreated() {
   });
 }
 
+void FormWindow::PanelGoing(const TCustomForm* Panel) {
+  FPanelGoing = Panel;
+  if (Panel && FKeyboardIn == Panel) {
+    FKeyboardIn = nullptr;
+    FKeyboardAlive.reset();
+  }
+}
+
 void FormWindow::KeyboardMoved() {
   TCustomForm* now = nullptr;
   if (FWindow && FWindow->isActiveWindow()) {
     now = FForm;
     for (QWidget* w = QApplication::focusWidget(); w && w != FWindow; w = w->parentWidget())
       if (auto* frame = dynamic_cast<PanelFrame*>(w)) {
-        if (frame->isVisible()) now = frame->Form();
+        if (frame->isVisible() && frame->Form() != FPanelGoing) now = frame->Form();
         break;
       }
   }

@@ -52,6 +52,9 @@ class FormWindow : public WidgetWindow<TFormWindow> {
   // panels that holds the keyboard; told whenever that may have changed.
   void PanelCreated();
   void KeyboardMoved();
+  // A panel's widgets are going (its form is being destroyed): the focus
+  // they lose says nothing of its activation, which its form can no longer hear.
+  void PanelGoing(const TCustomForm* Panel);
   bool HasPanels() const { return FHasPanels; }
 
  private:
@@ -110,6 +113,7 @@ class FormWindow : public WidgetWindow<TFormWindow> {
   // The form that heard its activation last, this one or a panel on it.
   TCustomForm* FKeyboardIn = nullptr;
   std::weak_ptr<void> FKeyboardAlive;
+  const TCustomForm* FPanelGoing = nullptr;
 };
 
 }  // namespace vclqt

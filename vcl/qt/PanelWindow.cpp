@@ -101,7 +101,8 @@ bool PanelFrame::focusNextPrevChild(bool Next) {
 
 // ---------------------------------------------------------------- PanelWindow
 
-PanelWindow::PanelWindow(TCustomForm* Form, TCustomForm* Host) : WidgetWindow(Form), FForm(Form) {
+PanelWindow::PanelWindow(TCustomForm* Form, TCustomForm* Host)
+    : WidgetWindow(Form), FForm(Form), FHost(Host), FHostAlive(Host ? Host->WeakRef() : std::weak_ptr<void>()) {
   auto* host = dynamic_cast<FormWindow*>(HostOf(Host));
   FFrame = new PanelFrame(Form, host ? host->Client() : nullptr);
   FFrame->hide();
@@ -114,7 +115,12 @@ PanelWindow::PanelWindow(TCustomForm* Form, TCustomForm* Host) : WidgetWindow(Fo
   BoundsChanged();
 }
 
-PanelWindow::~PanelWindow() { delete FFrame.data(); }
+PanelWindow::~PanelWindow() {
+  auto* host = FHostAlive.expired() ? nullptr : dynamic_cast<FormWindow*>(HostOf(FHost));
+  if (host) host->PanelGoing(FForm);
+  delete FFrame.data();
+  if (host) host->PanelGoing(nullptr);
+}
 
 QWidget* PanelWindow::Client() const { return FClient; }
 
