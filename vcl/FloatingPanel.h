@@ -2,8 +2,8 @@
 // system cannot place top-level windows: the frame the layer draws around it
 // (a thin caption with the title and a close box, and edges that resize it),
 // what a point of that frame does, and where moving or resizing it goes.
-// Pure rules in the layer's own coordinates: a panel's bounds are points of
-// its host's client area, and so is the pointer that drags it.
+// Pure rules in one set of coordinates, the screen's, as the panel's bounds,
+// the pointer that drags it and the area it is kept in all are.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "FloatingPanel.h"
 #include "Registry.h"
@@ -56,26 +57,38 @@ TPoint TCustomForm::ClientOrigin() const {
   return {r.Left + m.Left, r.Top + m.Top};
 }
 
-TRect TCustomForm::ScreenBoundsRect() const {
+TRect TCustomForm::BoundsInHost() const {
   const TCustomForm* host = Host();
   if (!host) return BoundsRect();
   const TPoint o = host->ClientOrigin();
-  return Bounds(o.X + Left(), o.Y + Top(), Width(), Height());
+  return Bounds(Left() - o.X, Top() - o.Y, Width(), Height());
 }
 
 TRect TCustomForm::KeepArea() const {
-  if (const TCustomForm* host = Host()) return host->ClientRect();
+  if (const TCustomForm* host = Host()) {
+    const TPoint o = host->ClientOrigin();
+    return Bounds(o.X, o.Y, host->ClientWidth(), host->ClientHeight());
+  }
   return Rect(0, 0, Screen->Width(), Screen->Height());
 }
 
-void TCustomForm::Resize() {
+void TCustomForm::BoundsChanged(const TRect& Old) {
+  TCustomControl::BoundsChanged(Old);
+  PanelsFollow();
+}
+
+void TCustomForm::PanelsFollow() {
+  const TPoint origin = ClientOrigin();
+  const bool moved = std::exchange(FPanelsOrigin, origin) != origin;
   auto alive = WeakRef();
-  TCustomControl::Resize();
   for (int i = 0; i < Screen->FormCount() && !alive.expired(); ++i) {
     TCustomForm* panel = Screen->Forms(i);
     if (panel->Host() != this) continue;
     const TRect inside = panel::KeepWithin(panel->BoundsRect(), panel->KeepArea());
-    if (inside != panel->BoundsRect()) GuardedCall([&] { panel->SetBoundsRect(inside); });
+    if (inside != panel->BoundsRect())
+      GuardedCall([&] { panel->SetBoundsRect(inside); });
+    else if (moved && panel->HandleAllocated())
+      panel->FormWindow()->BoundsChanged();
   }
 }
 
@@ -133,6 +146,7 @@ void TCustomForm::FrameMarginsChanged() {
   SetBounds(Left(), Top(), w, h);
   FFromSystem = false;
   ClientSizeChanged();
+  PanelsFollow();
 }
 
 void TCustomForm::WindowStateChangedBySystem(TWindowState Value) { FWindowState = Value; }
@@ -206,10 +220,9 @@ void TCustomForm::ApplyPosition() {
     // host's window, as a window centred on it would (the layer is the system
     // that places it); either way it is kept inside the host's client area.
     TRect r = BoundsRect();
-    if (FPosition != poDesigned) {
-      const TRect m = host->FrameMargins();
-      r = Bounds((host->Width() - Width()) / 2 - m.Left, (host->Height() - Height()) / 2 - m.Top, Width(), Height());
-    }
+    if (FPosition != poDesigned)
+      r = Bounds(host->Left() + (host->Width() - Width()) / 2, host->Top() + (host->Height() - Height()) / 2, Width(),
+                 Height());
     SetBoundsRect(panel::KeepWithin(r, KeepArea()));
     return;
   }

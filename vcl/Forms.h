@@ -92,12 +92,17 @@ class TCustomForm : public TCustomControl {
   // tool form other than the main form is a panel inside the main form's
   // client area (decided when its window is made): Host is that form, or
   // null for a form with a window of its own. A panel's Left and Top are
-  // points of its host's client area.
+  // screen coordinates, as for any form, so that it comes out where a window
+  // would: it lies in its host at BoundsInHost, its bounds less the host's
+  // ClientOrigin. Every mapping of panel points goes through these two.
   TCustomForm* Host() const { return FHostAlive.expired() ? nullptr : FHost; }
-  // The outer bounds in screen coordinates.
-  TRect ScreenBoundsRect() const;
-  // Where the form is kept, in the coordinates of its Left and Top: the
-  // screen, or a panel's host's client area.
+  // The outer bounds in screen coordinates: the bounds, panel or not.
+  TRect ScreenBoundsRect() const { return BoundsRect(); }
+  // A panel's outer bounds as a rectangle of its host's client area (for any
+  // other form, its bounds).
+  TRect BoundsInHost() const;
+  // Where the form is kept, in screen coordinates: the screen, or for a
+  // panel its host's client area.
   TRect KeepArea() const;
 
   // The form's top-level window, once HandleNeeded has made it.
@@ -137,8 +142,9 @@ class TCustomForm : public TCustomControl {
   std::unique_ptr<TControlWindow> CreateControlWindow() override;
   // A form's class redraws the whole window, children included, when it changes size.
   void RedrawAfterResize() override { InvalidateTree(); }
-  // A host's panels stay inside its client area as it changes size.
-  void Resize() override;
+  // A host's panels stay inside its client area as it moves or changes size,
+  // and lie where their screen bounds fall in it.
+  void BoundsChanged(const TRect& Old) override;
   void CaptionChanged() override;
   void SizeLimitsChanged() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -148,6 +154,7 @@ class TCustomForm : public TCustomControl {
   friend class TApplication;
   void ApplyPosition();
   bool FloatsInMainForm() const;
+  void PanelsFollow();
 
   TFormBorderStyle FBorderStyle = bsSizeable;
   TFormStyle FFormStyle = fsNormal;
@@ -166,6 +173,8 @@ class TCustomForm : public TCustomControl {
   bool FFromSystem = false;  // bounds are being set from the window system's word
   TCustomForm* FHost = nullptr;
   std::weak_ptr<void> FHostAlive;
+  // The client origin the panels of this form were last placed from.
+  TPoint FPanelsOrigin{};
   TWinControl* FActiveControl = nullptr;
   TWinControl* FFocused = nullptr;  // where the focus was last seen; null: the form itself
   std::weak_ptr<void> FFocusedAlive;

@@ -251,8 +251,16 @@ std::weak_ptr<void> gFramePressedAlive;
 std::optional<panel::TDrag> gFrameDrag;
 bool gCloseBoxPressed = false;
 
+// The window systems tell points of the host's client area; the panel's
+// bounds, and so its moves, are screen points.
+TPoint OnScreen(const TCustomForm* Panel, const TPoint& HostClient) {
+  const TPoint o = Panel->Host()->ClientOrigin();
+  return {HostClient.X + o.X, HostClient.Y + o.Y};
+}
+
 TPoint OuterPoint(const TCustomForm* Panel, const TPoint& HostClient) {
-  return {HostClient.X - Panel->Left(), HostClient.Y - Panel->Top()};
+  const TPoint p = OnScreen(Panel, HostClient);
+  return {p.X - Panel->Left(), p.Y - Panel->Top()};
 }
 
 }  // namespace
@@ -266,7 +274,7 @@ void DeliverPanelFrameMove(TCustomForm* Panel, const TPoint& HostClient) {
   PointerOver(Panel, {outer.X - m.Left, outer.Y - m.Top});
   PointerMovedTo(Panel);
   if (gFramePressedAlive.expired() || gFramePressed != Panel || !gFrameDrag) return;
-  const TRect to = gFrameDrag->At(HostClient);
+  const TRect to = gFrameDrag->At(OnScreen(Panel, HostClient));
   if (to != Panel->BoundsRect()) GuardedCall([&] { Panel->SetBoundsRect(to); });
 }
 
@@ -286,8 +294,8 @@ void DeliverPanelFrameDown(TCustomForm* Panel, TMouseButton Button, const TPoint
     const TRect m = panel::Margins();
     const TPoint least{std::max(c->MinWidth(), m.Left + m.Right + panel::kCaptionHeight),
                        std::max(c->MinHeight(), m.Top + m.Bottom)};
-    gFrameDrag.emplace(part, Panel->BoundsRect(), HostClient, least, TPoint{c->MaxWidth(), c->MaxHeight()},
-                       Panel->KeepArea());
+    gFrameDrag.emplace(part, Panel->BoundsRect(), OnScreen(Panel, HostClient), least,
+                       TPoint{c->MaxWidth(), c->MaxHeight()}, Panel->KeepArea());
   }
 }
 
@@ -298,7 +306,7 @@ void DeliverPanelFrameUp(TCustomForm* Panel, TMouseButton Button, const TPoint& 
   gFramePressed = nullptr;
   gFramePressedAlive.reset();
   gFrameDrag.reset();
-  if (!pressed || pressed != Panel || !closeBox) return;
+  if (!pressed || pressed != Panel || !closeBox || !Panel->Host()) return;
   // Released where it was pressed: off the box, the press is taken back.
   if (panel::PartAt(OuterPoint(Panel, HostClient), Panel->Width(), Panel->Height()) == panel::ptCloseBox)
     GuardedCall([&] { Panel->Close(); });

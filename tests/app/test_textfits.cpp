@@ -11,11 +11,13 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "InputSim.h"
 #include "MainWindowTest.h"
+#include "SystemSeams.h"
 #include "TechForm.h"
 #include "qt/QtAccess.h"
 #include "template.h"
@@ -50,11 +52,33 @@ class TextFits : public MainWindowTest {
     return B->cursorRect(end).bottom() + 1;
   }
   static int LineHeight(QPlainTextEdit* B) { return B->fontMetrics().lineSpacing(); }
+  void EachPopupsMemoFits();
+};
+
+// The same where the system cannot place windows and the popups are panels
+// inside the main window, with the layer's frame around them.
+class TextFitsInPanels : public TextFits {
+ protected:
+  void SetUp() override {
+    Seams = std::make_unique<TSystemSeams>(0, false, false, nullptr, true);
+    TextFits::SetUp();
+  }
+  void TearDown() override {
+    TextFits::TearDown();
+    Seams.reset();
+  }
+  std::unique_ptr<TSystemSeams> Seams;
 };
 
 }  // namespace
 
-TEST_F(TextFits, EachPopupsMemoShowsItsWholeTextWithoutScrollingAndNothingAfterIt) {
+TEST_F(TextFits, EachPopupsMemoShowsItsWholeTextWithoutScrollingAndNothingAfterIt) { EachPopupsMemoFits(); }
+TEST_F(TextFitsInPanels, EachPopupsMemoShowsItsWholeTextWithoutScrollingAndNothingAfterIt) {
+  ASSERT_EQ(Form->SetSup->HelpForm()->Host(), Form);
+  EachPopupsMemoFits();
+}
+
+void TextFits::EachPopupsMemoFits() {
   for (const char* entry : {"BaseAddress1", "IRQLevel1", "Load1"}) {
     TPopupForm* popup = Open(entry);
     ASSERT_NE(popup, nullptr) << entry;

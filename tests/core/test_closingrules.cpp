@@ -169,9 +169,9 @@ class WayToThePanel : public WayToThePopup {
 TEST_F(WayToThePopup, EveryCircleKeepsItsPopupForAPointerOnItsWayThere) {
   EveryCircle({Form->BaseB, Form->IRQ, Form->Load});
 }
-// Exactly at its panel's place in the main window, the Load popup covers its
-// circle: there is no way to it.
-TEST_F(WayToThePanel, EveryCircleKeepsItsPopupForAPointerOnItsWayThere) { EveryCircle({Form->BaseB, Form->IRQ}); }
+TEST_F(WayToThePanel, EveryCircleKeepsItsPopupForAPointerOnItsWayThere) {
+  EveryCircle({Form->BaseB, Form->IRQ, Form->Load});
+}
 
 void WayToThePopup::EveryCircle(const std::vector<TBoardHighlight*>& Circles) {
   PutAwayHelp();

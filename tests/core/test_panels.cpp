@@ -45,8 +45,10 @@ class Panels : public CoreMain {
 };
 
 // Each popup where its panel lay in the layout, moved as far as the board has
-// moved since its first paint: points of the main window's client area, shown
-// there; moved by its caption, closed and opened again, it is where it was left.
+// moved since its first paint: points of the main window's client area used as
+// screen points, so that in the main window it lies higher and further left
+// by the client area's origin, as a window there would; moved by its caption,
+// closed and opened again, it is where it was left.
 TEST_F(Panels, EachPopupOpensAtItsPlaceInTheMainWindowAndComesBackWhereItWasMoved) {
   PutAwayHelp();
   struct Case {
@@ -60,6 +62,9 @@ TEST_F(Panels, EachPopupOpensAtItsPlaceInTheMainWindowAndComesBackWhereItWasMove
   };
   TBoardImage* board = Form->BoardImage1;
   ASSERT_NE(board->Left(), board->LayoutLeft) << "the board did not move: the test shows nothing";
+  const TPoint origin = Form->ClientOrigin();
+  ASSERT_EQ(origin, InMain(0, 0));
+  ASSERT_GT(origin.Y, 0) << "the client area starts at the screen's top: the test shows nothing";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Entry);
     TPopupForm* popup = OpenFromMenu(c.Entry, c.Circle);
@@ -68,8 +73,9 @@ TEST_F(Panels, EachPopupOpensAtItsPlaceInTheMainWindowAndComesBackWhereItWasMove
     const TPoint place{c.Layout.X + board->Left() - board->LayoutLeft, c.Layout.Y + board->Top() - board->LayoutTop};
     EXPECT_EQ(popup->Left(), place.X);
     EXPECT_EQ(popup->Top(), place.Y);
-    const TPoint at = InMain(place.X, place.Y);
+    const TPoint at = InMain(place.X - origin.X, place.Y - origin.Y);
     EXPECT_EQ(Tws().WindowOuter(popup), Bounds(at.X, at.Y, popup->Width(), popup->Height()));
+    EXPECT_EQ(popup->BoundsInHost(), Bounds(place.X - origin.X, place.Y - origin.Y, popup->Width(), popup->Height()));
     EXPECT_EQ(popup->ScreenBoundsRect(), Tws().WindowOuter(popup));
     EXPECT_EQ(Tws().Stacking().back(), popup) << "the popup is not above the board";
     // The Parts' first sizes, around the layer's own frame.
@@ -99,11 +105,12 @@ TEST_F(Panels, TheHelpAndSupportWindowsAreCentredOnTheMainWindow) {
     window->Show();
     Tws().Settle();
     EXPECT_EQ(window->Host(), Form);
-    // Over the middle of the main window, frame and menu bar included, as the
-    // board centres itself: in client coordinates.
-    const TRect m = Form->FrameMargins();
-    EXPECT_EQ(window->Left(), (Form->Width() - window->Width()) / 2 - m.Left);
-    EXPECT_EQ(window->Top(), (Form->Height() - window->Height()) / 2 - m.Top);
+    // Over the middle of the main window, frame and menu bar included, on the
+    // screen as a window centred on it would be.
+    const TRect main = Tws().WindowOuter(Form), outer = Tws().WindowOuter(window);
+    EXPECT_EQ(outer.Left, main.Left + (main.Width() - window->Width()) / 2);
+    EXPECT_EQ(outer.Top, main.Top + (main.Height() - window->Height()) / 2);
+    EXPECT_EQ(outer, window->BoundsRect());
     EXPECT_TRUE(Tws().Shown(window));
     window->Hide();
   }
@@ -117,6 +124,8 @@ TEST_F(Panels, CaptionAndEdgesMoveAndResizeThePopupWithinTheMainWindow) {
   TPopupForm* popup = OpenFromMenu("IRQ Level", Form->IRQ);
   ASSERT_NE(popup, nullptr);
   const TRect start = popup->BoundsRect();
+  // The main window's client area on the screen.
+  const TPoint o = Form->ClientOrigin();
   const int cw = Form->ClientWidth(), ch = Form->ClientHeight();
   const int w = start.Width(), h = start.Height(), e = panel::kEdge;
   struct Case {
@@ -125,15 +134,18 @@ TEST_F(Panels, CaptionAndEdgesMoveAndResizeThePopupWithinTheMainWindow) {
     TPoint By;
     TRect Expected;
   } cases[] = {
-      {"caption, far up and left", {30, e + 9}, {-5000, -5000}, Bounds(0, 0, w, h)},
-      {"caption, far down and right", {30, e + 9}, {5000, 5000}, Bounds(cw - w, ch - h, w, h)},
+      {"caption, far up and left", {30, e + 9}, {-5000, -5000}, Bounds(o.X, o.Y, w, h)},
+      {"caption, far down and right", {30, e + 9}, {5000, 5000}, Bounds(o.X + cw - w, o.Y + ch - h, w, h)},
       {"right edge, out", {w - 1, h / 2}, {40, 0}, Bounds(start.Left, start.Top, w + 40, h)},
       {"right edge, in below the first size", {w - 1, h / 2}, {-100, 0}, start},
       {"left edge, out", {0, h / 2}, {-30, 0}, Bounds(start.Left - 30, start.Top, w + 30, h)},
       {"left edge, in", {0, h / 2}, {100, 0}, start},
       {"bottom-right corner", {w - 2, h - 2}, {20, 30}, Bounds(start.Left, start.Top, w + 20, h + 30)},
-      {"top edge, past the client area", {w / 2, 1}, {0, -5000}, Rect(start.Left, 0, start.Right, start.Bottom)},
-      {"bottom edge, past the client area", {w / 2, h - 1}, {0, 5000}, Rect(start.Left, start.Top, start.Right, ch)},
+      {"top edge, past the client area", {w / 2, 1}, {0, -5000}, Rect(start.Left, o.Y, start.Right, start.Bottom)},
+      {"bottom edge, past the client area",
+       {w / 2, h - 1},
+       {0, 5000},
+       Rect(start.Left, start.Top, start.Right, o.Y + ch)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -160,11 +172,13 @@ TEST_F(Panels, APanelStaysInsideTheMainWindowWhenTheWindowShrinks) {
   PutAwayHelp();
   TPopupForm* popup = OpenFromMenu("Load", Form->Load);
   ASSERT_NE(popup, nullptr);
-  const TRect before = popup->BoundsRect();
+  const TRect before = popup->BoundsInHost();
   Tws().UserResize(Form, before.Right - 100, before.Bottom - 50);
   ASSERT_EQ(Form->ClientWidth(), before.Right - 100);
-  EXPECT_EQ(popup->BoundsRect(), Bounds(Form->ClientWidth() - before.Width(), Form->ClientHeight() - before.Height(),
-                                        before.Width(), before.Height()));
+  const TPoint o = Form->ClientOrigin();
+  EXPECT_EQ(popup->BoundsRect(), Bounds(o.X + Form->ClientWidth() - before.Width(),
+                                        o.Y + Form->ClientHeight() - before.Height(), before.Width(), before.Height()));
+  EXPECT_EQ(Tws().WindowOuter(popup), popup->BoundsRect());
   EXPECT_TRUE(PopupShown(Form->Load));
 }
 

@@ -112,6 +112,26 @@ find_card() {
   wait_until 9 "the card picture opaque on the Weston screen" card_shown ||
     fail "card picture not found on the Weston screen (screenshot: $shot); program output: $(tail -n 40 "$log")"
 }
+# The first pixel of colour $3 (RRGGBB) in screenshot $1 along the line of
+# $2 (a crop geometry of one row or column), counted from its start; none: -1.
+first_of() {
+  convert "$1" -crop "$2" +repage -depth 8 txt:- |
+    awk -v c="#$3" 'NR > 1 && toupper($3) == toupper(c) { split($1, p, /[,:]/); print (p[1] > p[2] ? p[1] : p[2]); f = 1; exit }
+                    END { if (!f) print -1 }'
+}
+# Where the main window's client area starts inside its frame on the screen
+# shot $1 (the window's decoration and menu bar above it): sets cli_dx,
+# cli_dy. The client area's own colour is taken near the frame's bottom-left.
+client_inset() {
+  local colour
+  window_box Setup || fail "Weston shows no 'Setup'"
+  colour=$(convert "$1" -crop "1x1+$((win_l + 10))+$((win_b - 10))" +repage -depth 8 txt:- |
+    awk 'NR > 1 { print substr($3, 2, 6) }')
+  cli_dy=$(first_of "$1" "1x200+$((win_l + 5))+$win_t" "$colour")
+  ((cli_dy > 0)) || fail "no client area below the main window's menu bar in $1"
+  cli_dx=$(first_of "$1" "40x1+$win_l+$((win_t + cli_dy + 5))" "$colour")
+  ((cli_dx >= 0)) || fail "no client area inside the main window's left edge in $1"
+}
 # The panels on the screen now, one line each: LEFT TOP WIDTH HEIGHT CAPTION_COLOUR.
 panels_shown() {
   shot=$outdir/weston-panels.png
@@ -254,7 +274,11 @@ echo "PASS: card picture opaque at $pic_x,$pic_y of the Weston screen (screensho
 board_w=$(convert "$work/looks/board.png" -format '%w' info:) board_h=$(convert "$work/looks/board.png" -format '%h' info:)
 
 # Where each popup goes: where its panel lies in the stored layout, moved as
-# far as the board has moved (its picture is where the board is now).
+# far as the board has moved (its picture is where the board is now), those
+# being client points used as screen points: on the screen, as on X11, higher
+# and further left by the client area's inset in the maximised main window.
+client_inset "$shot"
+echo "the main window's client area starts $cli_dx,$cli_dy inside its frame"
 layout_place() {
   awk -v o="object $1:" '
     index($0, o) { want = 1; next }
@@ -266,7 +290,7 @@ declare -A place
 for p in Base:BasePanel IRQ:IRQPanel Load:LoadPanel; do
   read -r l t <<<"$(layout_place "${p#*:}")"
   [[ -n $l && -n $t ]] || fail "no place of ${p#*:} in $layout"
-  place[${p%%:*}]="$((pic_x + l - board_l0)) $((pic_y + t - board_t0))"
+  place[${p%%:*}]="$((pic_x + l - board_l0 - cli_dx)) $((pic_y + t - board_t0 - cli_dy))"
 done
 [[ $first_base == "${place[Base]}" ]] || fail "the tour's 'Base Address' first showed at $first_base, not at ${place[Base]}"
 

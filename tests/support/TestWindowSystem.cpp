@@ -175,7 +175,8 @@ class TTestFace : public TTextFace {
 // what to ask for, told what the window shows as the real side tells them.
 //
 // A panel's window (Host set) lies inside its host's client area, where its
-// form's bounds put it, with the frame the layer draws; no manager has a say.
+// form's bounds in the host put it, with the frame the layer draws; no
+// manager has a say.
 class TTestFormWindow : public TTestWindow<TFormWindow> {
  public:
   TTestFormWindow(TTestWindowSystem& System, TCustomForm* Form, TCustomForm* Host = nullptr)
@@ -208,7 +209,7 @@ class TTestFormWindow : public TTestWindow<TFormWindow> {
       // Where the host's client area lies on the screen, as the system has it.
       const TRect host = FSystem.WindowClient(FHost);
       const int menu = FHost->Menu() ? FSystem.Manager().MenuBarHeight : 0;
-      const TRect b = FForm->BoundsRect();
+      const TRect b = FForm->BoundsInHost();
       return Bounds(host.Left + b.Left, host.Top + menu + b.Top, b.Width(), b.Height());
     }
     return Rect(FClient.Left - FFrame.Left, FClient.Top - FFrame.Top, FClient.Right + FFrame.Right,

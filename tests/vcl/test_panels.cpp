@@ -32,7 +32,9 @@ class QtPanels : public ::testing::Test {
     Panel->SetBorderStyle(bsSizeToolWin);
     Panel->SetFormStyle(fsStayOnTop);
     Panel->SetPosition(poDesigned);
-    Panel->SetBounds(40, 30, 200, 150);
+    // Screen points, as for a window: 40,30 into the main window's client area.
+    const TPoint o = Main->ClientOrigin();
+    Panel->SetBounds(o.X + 40, o.Y + 30, 200, 150);
     Panel->Show();
     sim::Process(30);
   }
@@ -59,6 +61,7 @@ class QtPanels : public ::testing::Test {
 
 TEST_F(QtPanels, APanelIsDrawnInsideTheMainWindowWithItsFrameWhereItsBoundsSay) {
   ASSERT_EQ(Panel->Host(), Main);
+  ASSERT_NE(Main->ClientOrigin(), (TPoint{0, 0})) << "screen and client points are the same: the test shows nothing";
   QWidget* client = vclqt::HostOf(Main)->Client();
   EXPECT_EQ(Frame()->parentWidget(), client);
   EXPECT_FALSE(Frame()->isWindow());
@@ -76,23 +79,40 @@ TEST_F(QtPanels, APanelIsDrawnInsideTheMainWindowWithItsFrameWhereItsBoundsSay) 
 }
 
 TEST_F(QtPanels, ThePointerOnTheFrameMovesResizesAndClosesThePanelThroughTheCore) {
+  const TPoint o = Main->ClientOrigin();
   Mouse(QEvent::MouseButtonPress, {70, 43}, Qt::LeftButton);
   Mouse(QEvent::MouseMove, {80, 50}, Qt::LeftButton);
   Mouse(QEvent::MouseMove, {95, 58}, Qt::LeftButton);
   Mouse(QEvent::MouseButtonRelease, {95, 58}, Qt::NoButton);
-  EXPECT_EQ(Panel->BoundsRect(), Bounds(65, 45, 200, 150));
+  EXPECT_EQ(Panel->BoundsRect(), Bounds(o.X + 65, o.Y + 45, 200, 150));
   EXPECT_EQ(Frame()->geometry(), QRect(65, 45, 200, 150));
   // The bottom-right corner, 30 by 20 out.
   Mouse(QEvent::MouseButtonPress, {263, 193}, Qt::LeftButton);
   Mouse(QEvent::MouseMove, {293, 213}, Qt::LeftButton);
   Mouse(QEvent::MouseButtonRelease, {293, 213}, Qt::NoButton);
-  EXPECT_EQ(Panel->BoundsRect(), Bounds(65, 45, 230, 170));
+  EXPECT_EQ(Panel->BoundsRect(), Bounds(o.X + 65, o.Y + 45, 230, 170));
   const TRect box = panel::CloseBox(Panel->Width());
   const TPoint onBox{65 + box.Left + 3, 45 + box.Top + 3};
   Mouse(QEvent::MouseButtonPress, onBox, Qt::LeftButton);
   Mouse(QEvent::MouseButtonRelease, onBox, Qt::NoButton);
   EXPECT_FALSE(Panel->Visible());
   EXPECT_FALSE(Frame()->isVisible());
+}
+
+// The main window moved, a panel keeps its place on the screen, as a tool
+// window does, and so lies elsewhere in it; moved past the panel, it takes
+// the panel along inside its client area.
+TEST_F(QtPanels, AsTheMainWindowMovesAPanelKeepsItsScreenPlaceWithinTheClientArea) {
+  const TRect before = Panel->BoundsRect();
+  const TPoint o = Main->ClientOrigin();
+  Main->SetBounds(Main->Left() + 30, Main->Top() + 20, Main->Width(), Main->Height());
+  ASSERT_TRUE(sim::ProcessUntil([&] { return Main->ClientOrigin() == TPoint{o.X + 30, o.Y + 20}; }, 2000));
+  EXPECT_EQ(Panel->BoundsRect(), before);
+  EXPECT_EQ(Frame()->geometry(), QRect(10, 10, 200, 150));
+  Main->SetBounds(Main->Left() + 15, Main->Top() + 25, Main->Width(), Main->Height());
+  ASSERT_TRUE(sim::ProcessUntil([&] { return Main->ClientOrigin() == TPoint{o.X + 45, o.Y + 45}; }, 2000));
+  EXPECT_EQ(Panel->BoundsRect(), Bounds(o.X + 45, o.Y + 45, 200, 150));
+  EXPECT_EQ(Frame()->geometry(), QRect(0, 0, 200, 150));
 }
 
 TEST_F(QtPanels, TheFormThatHoldsTheKeyboardIsTheActiveOne) {
@@ -112,7 +132,7 @@ TEST_F(QtPanels, AStayOnTopPanelStaysAboveOneThatDoesNot) {
   auto* tool = new TForm(Main);
   tool->SetBorderStyle(bsSizeToolWin);
   tool->SetPosition(poDesigned);
-  tool->SetBounds(100, 80, 200, 150);
+  tool->SetBounds(Main->ClientOrigin().X + 100, Main->ClientOrigin().Y + 80, 200, 150);
   tool->Show();
   sim::Process(30);
   ASSERT_EQ(tool->Host(), Main);

@@ -168,6 +168,11 @@ TFrameReport FormWindow::Report(bool Live) const {
     r.Margins = Rect(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
                      frame.bottom() - inner.bottom());
   }
+  // Where the compositor places windows and never says where, Qt puts the
+  // window inside the frame at 0,0; the layer's word is the screen's origin
+  // for the frame's top-left, so that the client area's place counts the
+  // decoration as a window manager's frame is counted.
+  if (!WindowSystem().PlacesWindows()) r.Client = Bounds(r.Margins.Left, r.Margins.Top, inner.width(), inner.height());
   return r;
 }
 

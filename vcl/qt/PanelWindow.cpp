@@ -127,7 +127,8 @@ QWidget* PanelWindow::Client() const { return FClient; }
 void PanelWindow::BoundsChanged() {
   if (!FFrame) return;
   const TRect m = panel::Margins();
-  FFrame->setGeometry(FForm->Left(), FForm->Top(), FForm->Width(), FForm->Height());
+  const TRect b = FForm->BoundsInHost();
+  FFrame->setGeometry(b.Left, b.Top, b.Width(), b.Height());
   FClient->setGeometry(m.Left, m.Top, std::max(0, FForm->Width() - m.Left - m.Right),
                        std::max(0, FForm->Height() - m.Top - m.Bottom));
 }
