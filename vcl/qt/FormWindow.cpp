@@ -454,13 +454,11 @@ void FormWindow::PanelCreated() {
   });
 }
 
-void FormWindow::PanelGoing(const TCustomForm* Panel) {
-  FPanelGoing = Panel;
-  if (Panel && FKeyboardIn == Panel) {
-    FKeyboardIn = nullptr;
-    FKeyboardAlive.reset();
-  }
+namespace {
+const TCustomForm* gPanelGoing = nullptr;
 }
+
+void FormWindow::PanelGoing(const TCustomForm* Panel) { gPanelGoing = Panel; }
 
 void FormWindow::KeyboardMoved() {
   TCustomForm* now = nullptr;
@@ -468,11 +466,11 @@ void FormWindow::KeyboardMoved() {
     now = FForm;
     for (QWidget* w = QApplication::focusWidget(); w && w != FWindow; w = w->parentWidget())
       if (auto* frame = dynamic_cast<PanelFrame*>(w)) {
-        if (frame->isVisible() && frame->Form() != FPanelGoing) now = frame->Form();
+        if (frame->isVisible() && frame->Form() != gPanelGoing) now = frame->Form();
         break;
       }
   }
-  TCustomForm* old = FKeyboardAlive.expired() ? nullptr : FKeyboardIn;
+  TCustomForm* old = FKeyboardAlive.expired() || FKeyboardIn == gPanelGoing ? nullptr : FKeyboardIn;
   if (now == old) return;
   FKeyboardIn = now;
   FKeyboardAlive = now ? now->WeakRef() : std::weak_ptr<void>();

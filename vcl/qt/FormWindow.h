@@ -52,9 +52,10 @@ class FormWindow : public WidgetWindow<TFormWindow> {
   // panels that holds the keyboard; told whenever that may have changed.
   void PanelCreated();
   void KeyboardMoved();
-  // A panel's widgets are going (its form is being destroyed): the focus
-  // they lose says nothing of its activation, which its form can no longer hear.
-  void PanelGoing(const TCustomForm* Panel);
+  // A panel's widgets are going (its form, and maybe its host, are being
+  // destroyed): the focus they lose says nothing of its activation, which
+  // its form can no longer hear. Nullptr when they are gone.
+  static void PanelGoing(const TCustomForm* Panel);
   bool HasPanels() const { return FHasPanels; }
 
  private:
@@ -113,7 +114,6 @@ class FormWindow : public WidgetWindow<TFormWindow> {
   // The form that heard its activation last, this one or a panel on it.
   TCustomForm* FKeyboardIn = nullptr;
   std::weak_ptr<void> FKeyboardAlive;
-  const TCustomForm* FPanelGoing = nullptr;
 };
 
 }  // namespace vclqt

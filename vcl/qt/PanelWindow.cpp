@@ -101,8 +101,7 @@ bool PanelFrame::focusNextPrevChild(bool Next) {
 
 // ---------------------------------------------------------------- PanelWindow
 
-PanelWindow::PanelWindow(TCustomForm* Form, TCustomForm* Host)
-    : WidgetWindow(Form), FForm(Form), FHost(Host), FHostAlive(Host ? Host->WeakRef() : std::weak_ptr<void>()) {
+PanelWindow::PanelWindow(TCustomForm* Form, TCustomForm* Host) : WidgetWindow(Form), FForm(Form) {
   auto* host = dynamic_cast<FormWindow*>(HostOf(Host));
   FFrame = new PanelFrame(Form, host ? host->Client() : nullptr);
   FFrame->hide();
@@ -116,10 +115,9 @@ PanelWindow::PanelWindow(TCustomForm* Form, TCustomForm* Host)
 }
 
 PanelWindow::~PanelWindow() {
-  auto* host = FHostAlive.expired() ? nullptr : dynamic_cast<FormWindow*>(HostOf(FHost));
-  if (host) host->PanelGoing(FForm);
+  FormWindow::PanelGoing(FForm);
   delete FFrame.data();
-  if (host) host->PanelGoing(nullptr);
+  FormWindow::PanelGoing(nullptr);
 }
 
 QWidget* PanelWindow::Client() const { return FClient; }

@@ -67,10 +67,6 @@ class PanelWindow : public WidgetWindow<TFormWindow> {
 
  private:
   TCustomForm* FForm;
-  // The host, known from the start: while this window goes, its form is
-  // being destroyed and can no longer be asked.
-  TCustomForm* FHost;
-  std::weak_ptr<void> FHostAlive;
   QPointer<PanelFrame> FFrame;
   QPointer<SurfaceWidget> FClient;
 };
