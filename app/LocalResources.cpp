@@ -164,18 +164,24 @@ std::optional<std::string> ReadSmallFile(const std::string& Path, size_t MaxByte
 }
 
 TLocalResourceReader::TLocalResourceReader(std::string IoPortsPath, std::string InterruptsPath)
-    : FPending(std::async(std::launch::async, [io = std::move(IoPortsPath), irq = std::move(InterruptsPath)] {
-        TLocalResources r;
-        if (auto text = ReadSmallFile(io)) r.IoPorts = ParseIoPorts(*text);
-        if (auto text = ReadSmallFile(irq)) r.Irqs = ParseInterrupts(*text);
-        return r;
-      })) {}
+    : FIoPortsPath(std::move(IoPortsPath)), FInterruptsPath(std::move(InterruptsPath)) {}
+
+void TLocalResourceReader::Start() {
+  if (FPending.valid() || FResult) return;
+  FPending = std::async(std::launch::async, [io = FIoPortsPath, irq = FInterruptsPath] {
+    TLocalResources r;
+    if (auto text = ReadSmallFile(io)) r.IoPorts = ParseIoPorts(*text);
+    if (auto text = ReadSmallFile(irq)) r.Irqs = ParseInterrupts(*text);
+    return r;
+  });
+}
 
 // A future from std::async waits for its thread here; reading two proc files
 // ends within milliseconds.
 TLocalResourceReader::~TLocalResourceReader() = default;
 
 const TLocalResources* TLocalResourceReader::Ready() {
+  Start();
   if (!FResult && FPending.valid() && FPending.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
     FResult = FPending.get();
   return FResult ? &*FResult : nullptr;

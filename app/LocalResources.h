@@ -42,8 +42,10 @@ std::string IoPortsUsed(const std::vector<TIoPortUse>& Uses, uint32_t First, uin
 // longer. Files in /proc are made as they are read and never wait.
 std::optional<std::string> ReadSmallFile(const std::string& Path, size_t MaxBytes = 1 << 20);
 
-// Reads both files once, on a thread of its own, started at construction;
-// the interface only ever asks whether the answer is there yet.
+// Reads both files once, on a thread of its own, started by Start (the
+// program starts it once its window is up, so that the start-up does not
+// share the processor with it) or by the first ask; the interface only ever
+// asks whether the answer is there yet.
 class TLocalResourceReader {
  public:
   explicit TLocalResourceReader(std::string IoPortsPath = "/proc/ioports",
@@ -51,10 +53,14 @@ class TLocalResourceReader {
   ~TLocalResourceReader();
   TLocalResourceReader(const TLocalResourceReader&) = delete;
   TLocalResourceReader& operator=(const TLocalResourceReader&) = delete;
-  // What was read, or null while the reading goes on. Never waits.
+  // Starts the reading; nothing once it has started.
+  void Start();
+  // What was read, or null while the reading goes on (or has only now
+  // been started). Never waits.
   const TLocalResources* Ready();
 
  private:
+  std::string FIoPortsPath, FInterruptsPath;
   std::future<TLocalResources> FPending;
   std::optional<TLocalResources> FResult;
 };

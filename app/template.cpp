@@ -93,6 +93,8 @@ void TMainForm::Register() {
 }
 
 void TMainForm::FormActivate(TObject*) {
+  // The window is up: what this computer uses is read meanwhile, for the hints.
+  if (LocalResources) LocalResources->Start();
   // Cleared as a whole also when the build fails: the failure is reported
   // once, and the box's closing, which activates this window again, does
   // not start another build and another report.
