@@ -230,25 +230,16 @@ class TTestFormWindow : public TTestWindow<TFormWindow> {
     if (!FSyncing) ApplyBounds(TPlacementEvent::TWhy::Changed);
   }
   void Show() override {
-    if (IsPanel()) {
-      NoteInvalid();
-      FCreated = true;
-      if (TWinControl* active = FForm->ActiveControl()) SetFocusControl(active);
-      if (FMapped) {
-        FSystem.Raised(this);
-      } else {
-        FMapped = true;
-        FSystem.Mapped(this);
-      }
-      if (FSystem.Manager().FocusNewWindows || !FSystem.ActiveWindow()) FSystem.AskActivate(this);
-      return;
+    // A panel is drawn inside its host: nothing to place, frame or maximise.
+    const bool panel = IsPanel();
+    const bool maximised = !panel && FForm->WindowState() == wsMaximized;
+    if (!panel) {
+      TPlacementEvent e = Event(TPlacementEvent::TKind::Show);
+      e.Form = FForm->BoundsRect();
+      e.Maximised = maximised;
+      Tell(e);
+      if (!maximised) ApplyBounds(TPlacementEvent::TWhy::Showing);
     }
-    const bool maximised = FForm->WindowState() == wsMaximized;
-    TPlacementEvent e = Event(TPlacementEvent::TKind::Show);
-    e.Form = FForm->BoundsRect();
-    e.Maximised = maximised;
-    Tell(e);
-    if (!maximised) ApplyBounds(TPlacementEvent::TWhy::Showing);
     NoteInvalid();
     FCreated = true;
     // The control the form will activate holds the window's focus from the mapping on.
@@ -257,10 +248,12 @@ class TTestFormWindow : public TTestWindow<TFormWindow> {
       FSystem.Raised(this);
     } else {
       FMapped = true;
-      FMaximised = maximised;
-      FMinimised = false;
+      if (!panel) {
+        FMaximised = maximised;
+        FMinimised = false;
+      }
       FSystem.Mapped(this);
-      FrameLater();
+      if (!panel) FrameLater();
     }
     if (FSystem.Manager().FocusNewWindows || !FSystem.ActiveWindow()) FSystem.AskActivate(this);
   }

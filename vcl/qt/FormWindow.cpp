@@ -129,12 +129,13 @@ void FormWindow::Flush() { FClient->PaintPending(); }
 
 void FormWindow::SetFocus() {
   AskActive(FWindow);
-  TWinControl* active = FForm->ActiveControl();
-  WidgetHost* host = active && active != FForm ? HostOf(active) : nullptr;
-  if (host)
-    host->Client()->setFocus(Qt::OtherFocusReason);
-  else
-    FClient->setFocus(Qt::OtherFocusReason);
+  FocusActiveControl(FForm, FClient);
+}
+
+void FocusActiveControl(TCustomForm* Form, QWidget* Client) {
+  TWinControl* active = Form->ActiveControl();
+  WidgetHost* host = active && active != Form ? HostOf(active) : nullptr;
+  (host ? host->Client() : Client)->setFocus(Qt::OtherFocusReason);
 }
 
 bool FormWindow::HasFocus() const { return FWindow->isActiveWindow(); }

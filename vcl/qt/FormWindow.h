@@ -116,4 +116,8 @@ class FormWindow : public WidgetWindow<TFormWindow> {
   std::weak_ptr<void> FKeyboardAlive;
 };
 
+// Gives the keyboard to the form's active control, or to Client (the form's
+// own surface) where it has none of its own.
+void FocusActiveControl(TCustomForm* Form, QWidget* Client);
+
 }  // namespace vclqt

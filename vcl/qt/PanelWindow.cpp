@@ -174,12 +174,7 @@ void PanelWindow::SetFocus() {
     });
   Raise();
   if (QWidget* top = FFrame->window(); top && !top->isActiveWindow()) top->activateWindow();
-  TWinControl* active = FForm->ActiveControl();
-  WidgetHost* host = active && active != FForm ? HostOf(active) : nullptr;
-  if (host)
-    host->Client()->setFocus(Qt::OtherFocusReason);
-  else
-    FClient->setFocus(Qt::OtherFocusReason);
+  FocusActiveControl(FForm, FClient);
   // The focus may have been in the panel already, given while it was hidden:
   // Qt then tells no change.
   if (auto* window = dynamic_cast<FormWindow*>(HostOf(FForm->Host()))) window->KeyboardMoved();
