@@ -55,6 +55,14 @@ case $check in
     [[ $libdir == "$(realpath "$dir")"/* ]] || fail "$libdir lies outside the prefix"
     exports=$(nm -D --defined-only "$lib" | awk '$2 == "T" {print $3}')
     [[ $exports == GetNumCards ]] || fail "library exports: $exports"
+    # The print module, loaded at the first print, lies beside the driver
+    # library, where the program looks for it, and links as installed.
+    module=$libdir/libvcl_qt_print.so
+    [[ -f $module ]] || fail "no print module at $module"
+    nm -D --defined-only "$module" | grep -qw vclqt_print || fail "$module has no entry vclqt_print"
+    if env -u LD_LIBRARY_PATH ldd -r "$module" 2>&1 | grep -E 'not found|undefined symbol'; then
+      fail "the print module does not link as installed"
+    fi
     # Every library the program needs resolves, with no help from the environment.
     if env -u LD_LIBRARY_PATH ldd -r "$bin" 2>&1 | grep -E 'not found|undefined symbol'; then
       fail "the program does not link as installed"

@@ -1,5 +1,7 @@
 // Leaving the screen: text onto the clipboard, the desktop's save-file
-// dialog, and a page written by Qt's PDF writer or sent to a printer.
+// dialog, and a page written by Qt's PDF writer or sent to a printer (through
+// the print module, loaded at the first print).
+#include <dlfcn.h>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -9,14 +11,24 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintDialog>
-#include <QPrinter>
+
+#include <QCoreApplication>
+#include <string>
+#include <vector>
 
 #include "Forms.h"
 #include "Page.h"
 #include "qt/QtAccess.h"
 #include "qt/QtParts.h"
 #include "qt/Text.h"
+#include "qt/print/PrintJob.h"
+
+#ifndef VCL_PRINT_MODULE_INSTALLED
+#define VCL_PRINT_MODULE_INSTALLED ""
+#endif
+#ifndef VCL_PRINT_MODULE_BUILT
+#define VCL_PRINT_MODULE_BUILT ""
+#endif
 
 namespace vclqt {
 
@@ -111,32 +123,53 @@ bool WritePng(const TBitmap& Bitmap, const std::string& Path, std::string& Error
   return true;
 }
 
+namespace {
+
+// The print module lies beside the program's private libraries once
+// installed, and where the build made it in a build tree; never elsewhere.
+PrintFunction LoadPrintModule(std::string& Error) {
+  static PrintFunction entry = nullptr;
+  static std::string failure;
+  if (entry || !failure.empty()) {
+    Error = failure;
+    return entry;
+  }
+  std::vector<std::string> places;
+  const std::string dir = QCoreApplication::applicationDirPath().toStdString();
+  if (!dir.empty() && std::string(VCL_PRINT_MODULE_INSTALLED)[0] != '\0')
+    places.push_back(dir + "/" + VCL_PRINT_MODULE_INSTALLED);
+  if (std::string(VCL_PRINT_MODULE_BUILT)[0] != '\0') places.emplace_back(VCL_PRINT_MODULE_BUILT);
+  std::string why = "no print module was built";
+  for (const std::string& place : places) {
+    void* module = dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+      why = dlerror();
+      continue;
+    }
+    if ((entry = reinterpret_cast<PrintFunction>(dlsym(module, kPrintEntry)))) return entry;
+    why = place + " has no entry " + kPrintEntry;
+  }
+  failure = "Printing is not available: " + why + ".";
+  Error = failure;
+  return nullptr;
+}
+
+}  // namespace
+
 bool PrintPage(TCustomForm* Owner, const TPage& Page, const std::string& Title, const std::string& ToFile,
                std::string& Error) {
   Error.clear();
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setDocName(QString::fromStdString(Title));
-  printer.setFullPage(true);
-  printer.setPageLayout(LayoutOf(Page, true));
-  if (ToFile.empty()) {
-    QPrintDialog dialog(&printer, DialogParent(Owner));
-    dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
-    if (dialog.exec() != QDialog::Accepted) return false;
-  } else {
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(ToFile));
-  }
-  QPainter painter;
-  if (!painter.begin(&printer)) {
-    Error = "The printer cannot be started.";
-    return false;
-  }
-  Paint(Page, painter, printer.resolution());
-  if (!painter.end()) {
-    Error = "The page could not be printed.";
-    return false;
-  }
-  return true;
+  const PrintFunction print = LoadPrintModule(Error);
+  if (!print) return false;
+  PrintJob job;
+  job.Parent = DialogParent(Owner);
+  job.Title = QString::fromStdString(Title);
+  job.ToFile = QString::fromStdString(ToFile);
+  job.Layout = LayoutOf(Page, true);
+  job.Paint = [&Page](QPainter& Painter, int Dpi) { Paint(Page, Painter, Dpi); };
+  const bool printed = print(job);
+  Error = job.Error.toStdString();
+  return printed;
 }
 
 }  // namespace vclqt
