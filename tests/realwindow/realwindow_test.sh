@@ -403,19 +403,26 @@ echo "interrupt: the jumper of IRQ6 and then IRQ10 chosen in the box are each th
 xdotool key ctrl+a BackSpace
 typed=''
 for c in € ı א 😀; do
-  # Up to three tries; what a stale binding typed instead is taken back
-  # first, so that the box reads what it did before each try.
-  for try in 1 2 3; do
+  # Up to five tries; what a stale binding typed instead is taken back
+  # first, so that the box reads what it did before each try. (An empty box
+  # cannot be read: copying nothing leaves the clipboard as it was.)
+  for try in 1 2 3 4 5; do
     # The look before selected the whole box: the character goes at its end.
     xdotool key End
     xdotool type "$c"
     box_reads "$typed$c" && break
-    ((try == 3)) && fail "interrupt: after $typed$c typed the box reads '$text': the keys do not arrive as typed"
-    for _ in 1 2 3 4; do
-      box_reads_now "$typed" 2>/dev/null && break
-      xdotool key End BackSpace
-    done
-    box_reads "$typed" || fail "interrupt: the box reads '$text' and cannot be brought back to '$typed'"
+    ((try == 5)) && fail "interrupt: after $typed$c typed the box reads '$text': the keys do not arrive as typed"
+    if [[ -z $typed ]]; then
+      xdotool key ctrl+a BackSpace
+    else
+      for _ in 1 2 3 4; do
+        box_reads_now "$typed" 2>/dev/null && break
+        xdotool key End BackSpace
+      done
+      box_reads "$typed" || fail "interrupt: the box reads '$text' and cannot be brought back to '$typed'"
+    fi
+    # Paces the next try: the program takes the key binding xdotool changed.
+    sleep 0.2
   done
   typed+=$c
 done
