@@ -95,7 +95,6 @@ class SettingsSheet : public MainWindowTest {
     MainWindowTest::SetUp();
     // Nothing about this computer unless a test says what it has.
     UseLocalFiles("/nonexistent/ioports", "/nonexistent/interrupts");
-    sim::Process(50);
     PutAwayHelpWindow(Form);
     sim::PaintNow(Form->BoardImage1);
     Dir = fs::temp_directory_path() / ("sheet-" + std::to_string(getpid()));
@@ -114,11 +113,15 @@ class SettingsSheet : public MainWindowTest {
   TPopupForm* Open(const char* Entry) {
     auto* item = dynamic_cast<TMenuItem*>(Form->FindComponent(Entry));
     sim::Choose(item);
-    sim::Process(30);
     const std::string caption = TBoardHighlight::StripAmpersands(item->Caption());
-    for (int i = 0; i < Screen->FormCount(); ++i)
-      if (auto* p = dynamic_cast<TPopupForm*>(Screen->Forms(i)); p && p->Visible() && p->Caption() == caption) return p;
-    return nullptr;
+    TPopupForm* shown = nullptr;
+    sim::ProcessUntil([&] {
+      for (int i = 0; i < Screen->FormCount() && !shown; ++i)
+        if (auto* p = dynamic_cast<TPopupForm*>(Screen->Forms(i)); p && p->Visible() && p->Caption() == caption)
+          shown = p;
+      return shown != nullptr;
+    });
+    return shown;
   }
   void ComboKeys(TComboBox* Box, const std::vector<std::string>& Chords) {
     sim::ClickAt(Box, 10, 10);
@@ -145,15 +148,15 @@ class SettingsSheet : public MainWindowTest {
     ComboKeys(Form->IRQBox, {"Down", "Down", "Down"});
     ASSERT_NE(Open("Load1"), nullptr);
     ComboKeys(Form->LoadBox, {"Down"});
-    sim::Process(30);
+    sim::ProcessUntil([&] { return Form->LoadJumper->Closed(); });
     if (BasePopup) *BasePopup = base;
     if (IrqPopup) *IrqPopup = irq;
   }
   std::string SaveAs(const std::string& Name) {
     const std::string path = (Dir / Name).string();
     Application->SetSaveFileResponder([path](const std::string&, const std::string&) { return path; });
+    // The entry's handler runs as it is chosen, the file written when it returns.
     sim::Choose(Form->SaveSettingsSheet1);
-    sim::Process(30);
     return path;
   }
 
@@ -206,7 +209,6 @@ TEST_F(SettingsSheet, WhatThisComputerUsesIsAddedWhereItFitsAndAlwaysOnTheSheet)
 TEST_F(SettingsSheet, CopySettingsPutsEveryOptionOnTheClipboard) {
   // Before the interrupt and termination panels are entered, they are not chosen.
   sim::Choose(Form->CopySettings1);
-  sim::Process(30);
   EXPECT_EQ(sim::ClipboardText(),
             "Base address: 200; switches A3 ON, A4 ON, A5 ON, A6 ON, A7 ON, A8 ON, A9 OFF\n"
             "Interrupt level: not chosen yet\n"
@@ -214,7 +216,6 @@ TEST_F(SettingsSheet, CopySettingsPutsEveryOptionOnTheClipboard) {
             "Hint: 200\u2013207: the game port\n");
   SetThroughPopups();
   sim::Choose(Form->CopySettings1);
-  sim::Process(30);
   EXPECT_EQ(sim::ClipboardText(),
             "Base address: 2F8; switches A3 OFF, A4 OFF, A5 OFF, A6 OFF, A7 OFF, A8 ON, A9 OFF\n"
             "Interrupt level: IRQ4; jumper IRQ4 closed, the others open\n"
@@ -270,12 +271,10 @@ TEST_F(SettingsSheet, SavedPngShowsTheSamePageAndPrintingGoesThroughThePrintQues
     return std::string();
   });
   sim::Choose(Form->PrintSettings1);
-  sim::Process(30);
   EXPECT_FALSE(asked.empty());
   const std::string printed = (Dir / "printed.pdf").string();
   Application->SetPrintResponder([&](const std::string&) { return printed; });
   sim::Choose(Form->PrintSettings1);
-  sim::Process(30);
   EXPECT_NE(Output("pdftotext '" + printed + "' -").find("Interrupt level IRQ4"), std::string::npos);
   EXPECT_TRUE(Reports.empty()) << Reports.front();
 }

@@ -26,7 +26,7 @@ class QtPanels : public ::testing::Test {
     Main->SetBounds(0, 0, 500, 400);
     Application->SetMainForm(Main);
     Main->Show();
-    sim::Process(30);
+    ASSERT_TRUE(sim::ProcessUntil([&] { return vclqt::HostOf(Main)->Outer()->isVisible(); }));
     Panel = new TForm(Main);
     Panel->SetCaption("Panel title");
     Panel->SetBorderStyle(bsSizeToolWin);
@@ -36,7 +36,7 @@ class QtPanels : public ::testing::Test {
     const TPoint o = Main->ClientOrigin();
     Panel->SetBounds(o.X + 40, o.Y + 30, 200, 150);
     Panel->Show();
-    sim::Process(30);
+    ASSERT_TRUE(sim::ProcessUntil([&] { return Frame()->isVisible(); }));
   }
   void TearDown() override {
     delete Panel;
@@ -52,7 +52,7 @@ class QtPanels : public ::testing::Test {
     QMouseEvent e(Type, local, frame->mapToGlobal(local), Type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
                   Buttons, Qt::NoModifier);
     QApplication::sendEvent(frame, &e);
-    sim::Process(5);
+    sim::Process();  // what the event posted (repaints, a geometry change)
   }
   std::unique_ptr<TSystemSeams> Seams;
   TForm* Main = nullptr;
@@ -134,12 +134,12 @@ TEST_F(QtPanels, AStayOnTopPanelStaysAboveOneThatDoesNot) {
   tool->SetPosition(poDesigned);
   tool->SetBounds(Main->ClientOrigin().X + 100, Main->ClientOrigin().Y + 80, 200, 150);
   tool->Show();
-  sim::Process(30);
   ASSERT_EQ(tool->Host(), Main);
   QWidget* client = vclqt::HostOf(Main)->Client();
   QWidget* toolFrame = vclqt::HostOf(tool)->Outer();
+  ASSERT_TRUE(sim::ProcessUntil([&] { return toolFrame->isVisible(); }));
   tool->SetFocus();
-  sim::Process(30);
+  sim::ProcessUntil([&] { return tool->Active(); });
   const QObjectList order = client->children();  // bottom first
   EXPECT_LT(order.indexOf(toolFrame), order.indexOf(Frame()));
   const QImage shot = client->grab().toImage();
