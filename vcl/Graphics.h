@@ -420,6 +420,8 @@ class TCanvas : public TPersistent {
   void PlotPen(int X, int Y, uint32_t Pixel, const TRect& Clip);
   // Logical box (L, T, R, B) at the canvas origin, in device pixels.
   TRect ToDevice(int64_t L, int64_t T, int64_t R, int64_t B) const;
+  // Rectangle, RoundRect and Ellipse: the logical box in any order of its edges.
+  void DrawBox(int L, int T, int R, int B, int CornerW, int CornerH, bool IsEllipse);
   // ShortW and ShortH: the device width of the logical pixel a clear pen's fill leaves out.
   void DrawShape(int L, int T, int W, int H, int CornerW, int CornerH, bool IsEllipse, int ShortW = 1, int ShortH = 1);
   // Returns the text's width.

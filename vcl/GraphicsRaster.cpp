@@ -239,47 +239,29 @@ void TCanvas::DrawShape(int L, int T, int W, int H, int CornerW, int CornerH, bo
   }
 }
 
-void TCanvas::Rectangle(int L, int T, int R, int B) {
+void TCanvas::DrawBox(int L, int T, int R, int B, int CornerW, int CornerH, bool IsEllipse) {
   if (!FTarget) return;
   if (L > R) std::swap(L, R);
   if (T > B) std::swap(T, B);
   if (Scale() == 1) {
-    DrawShape(L + FOrigin.X, T + FOrigin.Y, R - L, B - T, 0, 0, false);
+    DrawShape(L + FOrigin.X, T + FOrigin.Y, R - L, B - T, CornerW, CornerH, IsEllipse);
     return;
   }
-  const TRect d = ToDevice(L, T, R, B);
-  DrawShape(d.Left, d.Top, d.Width(), d.Height(), 0, 0, false, d.Right - ToDevice(0, 0, R - 1, B - 1).Right,
-            d.Bottom - ToDevice(0, 0, R - 1, B - 1).Bottom);
-}
-
-void TCanvas::RoundRect(int L, int T, int R, int B, int CornerW, int CornerH) {
-  if (!FTarget) return;
-  if (L > R) std::swap(L, R);
-  if (T > B) std::swap(T, B);
-  if (Scale() == 1) {
-    DrawShape(L + FOrigin.X, T + FOrigin.Y, R - L, B - T, CornerW, CornerH, false);
-    return;
-  }
-  // The corners are rasterised at the device size, not enlarged.
+  // Rasterised at the device size, corners included, not enlarged.
   const int ppi = PixelsPerInch();
   const TRect d = ToDevice(L, T, R, B);
   const TRect shorter = ToDevice(L, T, R - 1, B - 1);
-  DrawShape(d.Left, d.Top, d.Width(), d.Height(), DeviceCoord(CornerW, ppi), DeviceCoord(CornerH, ppi), false,
+  DrawShape(d.Left, d.Top, d.Width(), d.Height(), DeviceCoord(CornerW, ppi), DeviceCoord(CornerH, ppi), IsEllipse,
             d.Right - shorter.Right, d.Bottom - shorter.Bottom);
 }
 
-void TCanvas::Ellipse(int L, int T, int R, int B) {
-  if (!FTarget) return;
-  if (L > R) std::swap(L, R);
-  if (T > B) std::swap(T, B);
-  if (Scale() == 1) {
-    DrawShape(L + FOrigin.X, T + FOrigin.Y, R - L, B - T, 0, 0, true);
-    return;
-  }
-  const TRect d = ToDevice(L, T, R, B);
-  DrawShape(d.Left, d.Top, d.Width(), d.Height(), 0, 0, true, d.Right - ToDevice(0, 0, R - 1, B - 1).Right,
-            d.Bottom - ToDevice(0, 0, R - 1, B - 1).Bottom);
+void TCanvas::Rectangle(int L, int T, int R, int B) { DrawBox(L, T, R, B, 0, 0, false); }
+
+void TCanvas::RoundRect(int L, int T, int R, int B, int CornerW, int CornerH) {
+  DrawBox(L, T, R, B, CornerW, CornerH, false);
 }
+
+void TCanvas::Ellipse(int L, int T, int R, int B) { DrawBox(L, T, R, B, 0, 0, true); }
 
 void TCanvas::FillRect(const TRect& R) {
   if (!FTarget) return;
