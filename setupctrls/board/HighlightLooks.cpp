@@ -42,10 +42,12 @@ float InnerDiscLimit() {
 }  // namespace
 
 THighlightLooks::THighlightLooks()
-    : FPlainBitmap(std::make_unique<TBitmap>()),
+    : FPicture(std::make_unique<TBitmap>()),
+      FPlainBitmap(std::make_unique<TBitmap>()),
       FLitBitmap(std::make_unique<TBitmap>()),
       FBrightBitmap(std::make_unique<TBitmap>()) {
-  for (TBitmap* b : {FPlainBitmap.get(), FLitBitmap.get(), FBrightBitmap.get()}) b->SetPixelFormat(pf32bit);
+  for (TBitmap* b : {FPicture.get(), FPlainBitmap.get(), FLitBitmap.get(), FBrightBitmap.get()})
+    b->SetPixelFormat(pf32bit);
 }
 
 THighlightLooks::~THighlightLooks() = default;
@@ -62,25 +64,31 @@ void THighlightLooks::Build(TCanvas* Surface, int Width, int Height) {
   // As dense as the surface, on its device pixels: the ring is rendered over them.
   const int density = Surface ? Surface->PixelsPerInch() : 96;
   const TPoint place = Surface ? Surface->SurfacePlace() : TPoint{};
-  struct {
-    TBitmap* Look;
-    float Strength;
-    bool WhiteCore;
-  } const looks[] = {{FPlainBitmap.get(), FPlainStrength, false},
-                     {FBrightBitmap.get(), FBrightStrength, true},
-                     {FLitBitmap.get(), FLitStrength, false}};
-  for (const auto& l : looks) {
-    l.Look->SetPixelsPerInch(density);
-    l.Look->SetGridOffset(place);
-    l.Look->SetSize(Width, Height);
-    BitBlt(l.Look->Canvas(), 0, 0, Width, Height, Surface, 0, 0, SRCCOPY);
-    RenderRing(*l.Look, l.Look->DeviceWidth() - 1, l.Look->DeviceHeight() - 1, l.Strength, FRingColor, l.WhiteCore);
+  for (TBitmap* b : {FPicture.get(), FPlainBitmap.get(), FLitBitmap.get(), FBrightBitmap.get()}) {
+    b->SetPixelsPerInch(density);
+    b->SetGridOffset(place);
   }
+  FPicture->SetSize(Width, Height);
+  BitBlt(FPicture->Canvas(), 0, 0, Width, Height, Surface, 0, 0, SRCCOPY);
+  FLitMade = FBrightMade = false;
+  bool plain = false;
+  Made(*FPlainBitmap, FPlainStrength, false, plain);
+}
+
+TBitmap& THighlightLooks::Made(TBitmap& Look, float Strength, bool WhiteCore, bool& Done) const {
+  if (Done) return Look;
+  Done = true;
+  Look.SetPixelsPerInch(FPicture->PixelsPerInch());
+  Look.SetGridOffset(FPicture->GridOffset());
+  Look.SetSize(FPicture->Width(), FPicture->Height());
+  BitBlt(Look.Canvas(), 0, 0, FPicture->Width(), FPicture->Height(), FPicture->Canvas(), 0, 0, SRCCOPY);
+  RenderRing(Look, Look.DeviceWidth() - 1, Look.DeviceHeight() - 1, Strength, FRingColor, WhiteCore);
+  return Look;
 }
 
 TBitmap& THighlightLooks::For(bool Entered, bool PopupActive) const {
-  if (Entered != PopupActive) return *FLitBitmap;
-  return Entered ? *FBrightBitmap : *FPlainBitmap;
+  if (Entered != PopupActive) return const_cast<TBitmap&>(Lit());
+  return Entered ? const_cast<TBitmap&>(Bright()) : *FPlainBitmap;
 }
 
 void THighlightLooks::RenderRing(TBitmap& Bitmap, int XMax, int YMax, float Strength, TColor Color, bool WhiteCore) {

@@ -1,6 +1,8 @@
 // What a highlight circle shows: a translucent ring blended over the picture
 // under it, prepared once in three strengths (plain, lit, bright), so that a
-// repaint is one block copy and never a per-pixel blend.
+// repaint is one block copy and never a per-pixel blend. The plain look is
+// made with the picture; the lit and bright ones, which no circle shows
+// before the pointer comes, when they are first asked for.
 #pragma once
 
 #include <cstdint>
@@ -23,9 +25,9 @@ class THighlightLooks {
   float LitStrength() const { return FLitStrength; }
   float BrightStrength() const { return FBrightStrength; }
 
-  // Prepares the three looks from what Surface shows in (0, 0, Width,
-  // Height), at the surface's density: each is a copy of that picture with
-  // the ring rendered over its device pixels.
+  // Prepares the looks from what Surface shows in (0, 0, Width, Height), at
+  // the surface's density: each is a copy of that picture with the ring
+  // rendered over its device pixels.
   void Build(TCanvas* Surface, int Width, int Height);
   // Whether the looks were prepared for a surface of this density, with the
   // circle at this place on its device pixels (which matters at a fractional
@@ -38,8 +40,8 @@ class THighlightLooks {
   // Plain while neither flag is set, lit while one is, bright while both are.
   TBitmap& For(bool Entered, bool PopupActive) const;
   const TBitmap& Plain() const { return *FPlainBitmap; }
-  const TBitmap& Lit() const { return *FLitBitmap; }
-  const TBitmap& Bright() const { return *FBrightBitmap; }
+  const TBitmap& Lit() const { return Made(*FLitBitmap, FLitStrength, false, FLitMade); }
+  const TBitmap& Bright() const { return Made(*FBrightBitmap, FBrightStrength, true, FBrightMade); }
 
   // Blends a ring of Color into the ellipse inscribed in (0, 0, XMax + 1, YMax + 1)
   // of Bitmap's device pixels. The arithmetic is single precision and must stay so: the looks
@@ -47,7 +49,12 @@ class THighlightLooks {
   static void RenderRing(TBitmap& Bitmap, int XMax, int YMax, float Strength, TColor Color, bool WhiteCore);
 
  private:
+  // Look, made from the picture kept by Build unless Done says it is.
+  TBitmap& Made(TBitmap& Look, float Strength, bool WhiteCore, bool& Done) const;
+  // The picture under the circle as Build found it.
+  std::unique_ptr<TBitmap> FPicture;
   std::unique_ptr<TBitmap> FPlainBitmap, FLitBitmap, FBrightBitmap;
+  mutable bool FLitMade = false, FBrightMade = false;
   float FPlainStrength = 0, FLitStrength = 0, FBrightStrength = 0;
   TColor FRingColor = clBlack;
 };

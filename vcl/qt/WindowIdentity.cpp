@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QPlatformSurfaceEvent>
+#include <QWidget>
 #include <QWindow>
 #include <cerrno>
 
@@ -39,7 +40,7 @@ QIcon EmbeddedIcon() {
 
 // Sees each top-level X window made, after Qt has written its own class and
 // before it maps the window, and writes the class over Qt's. The icon waits
-// for the program's first paint: making it and writing it to each window
+// for the program's first paint on the screen: making it and writing it to each window
 // cost the start some tenths of a millisecond, and a window manager shows
 // an icon that comes after the mapping as well. Qt then writes it to every
 // window, and to those made later as they are made.
@@ -49,7 +50,7 @@ class IdentityWriter : public QObject {
 
  protected:
   bool eventFilter(QObject* Watched, QEvent* E) override {
-    if (E->type() == QEvent::Paint && FIconPending) {
+    if (E->type() == QEvent::Paint && FIconPending && OnScreen(Watched)) {
       FIconPending = false;
       // After the paint under way, which this event begins.
       QMetaObject::invokeMethod(
@@ -69,6 +70,12 @@ class IdentityWriter : public QObject {
   }
 
  private:
+  // A paint that reaches the screen: not the picture of a window not shown
+  // yet, which its first frame is drawn from.
+  static bool OnScreen(QObject* Watched) {
+    auto* widget = qobject_cast<QWidget*>(Watched);
+    return widget && widget->window()->isVisible();
+  }
   xcb_connection_t* FConnection;
   bool FIconPending;
 };
