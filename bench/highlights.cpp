@@ -1,7 +1,7 @@
 // The highlight circles of the main window's board, on the card picture:
-// - BM_BuildLooks: the board's first paint, which builds all eighteen looks
-//   (three for each of the six circles), against a later paint of the same
-//   board, which only copies them;
+// - BM_BuildLooks: the board's first paint, which builds the six circles'
+//   plain looks (the lit and bright ones wait until a circle first shows
+//   them), against a later paint of the same board, which only copies them;
 // - BM_LookChange: one circle changing its look, from the request through the
 //   paint to the screen, against a bare Qt widget repainting a rectangle of the
 //   circle's size the same way. Both alternate in each iteration.
@@ -203,7 +203,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (gBuild.Reference > 0)
-    std::printf("first paint with all eighteen looks built / later paint of the board: %.2f\n", gBuild.Value());
+    std::printf("first paint with the plain looks built / later paint of the board: %.2f\n", gBuild.Value());
   if (gChange.Reference > 0)
     std::printf("one look change on screen / bare Qt rectangle repaint: %.2f\n", gChange.Value());
   DoneApplication();
