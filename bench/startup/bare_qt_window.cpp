@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <cstring>
 
+#include "Descriptors.h"
+
 namespace {
 
 class Window : public QWidget {
@@ -39,6 +41,7 @@ class Window : public QWidget {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!HasBenchmarkPipes("bare_qt_window")) return 2;
   QApplication app(argc, argv);
   Window window;
   window.setWindowTitle("Setup");

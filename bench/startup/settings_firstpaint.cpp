@@ -3,10 +3,12 @@
 // looked at the screen: what the start-up benchmark times.
 #include <unistd.h>
 
+#include "Descriptors.h"
 #include "Forms.h"
 #include "Start.h"
 
 int main() {
+  if (!HasBenchmarkPipes("settings_firstpaint")) return 2;
   Application->SetOnFirstPaint(TNotifyEvent(Application, [](TObject* Sender) {
     if (Sender != Application->MainForm()) return;
     // The timer listens on descriptor 3 and takes a last look at the screen
