@@ -1,6 +1,6 @@
-/* The stored layout of the main window, the board picture with its variants
-   for denser screens (drawn at build time) and the window icon (packed by
-   packaging/pack_window_icon), as data. */
+/* The stored layout of the main window, the board picture (as 32-bit rows)
+   with its variants for denser screens (drawn at build time) and the window
+   icon (packed by packaging/pack_window_icon), as data. */
   .section .rodata
   .balign 16
   .global settings_layout_begin
@@ -13,7 +13,7 @@ settings_layout_end:
   .global settings_board_begin
   .global settings_board_end
 settings_board_begin:
-  .incbin "board.bmp"
+  .incbin "board-stored.bmp"
 settings_board_end:
   .balign 16
   .global settings_board_120_begin

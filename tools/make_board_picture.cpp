@@ -1,6 +1,9 @@
 // Draws the top view of the four-port card that the main window shows, with
 // the layer's own canvas, and writes it as a 24-bit BMP:
 //   make_board_picture <output.bmp> [pixels per inch]
+// or writes a picture as the program stores it, a 32-bit top-down BMP whose
+// rows the program reads where they lie:
+//   make_board_picture --stored <input.bmp> <output.bmp>
 // The switch banks, the two jumper blocks and the connectors must stay where
 // the main window's highlight circles expect them; the coordinates below are
 // picture pixels at 96 dpi. At a higher density the same scene is drawn at
@@ -685,12 +688,44 @@ void DrawParts(TPainter& P) {
   DSub(P, 250, 25);
 }
 
+bool WriteFile(const char* Path, const std::vector<uint8_t>& Bytes) {
+  FILE* f = std::fopen(Path, "wb");
+  const bool written = f && std::fwrite(Bytes.data(), 1, Bytes.size(), f) == Bytes.size();
+  if (f && std::fclose(f) != 0) return false;
+  if (!written) std::fprintf(stderr, "cannot write %s\n", Path);
+  return written;
+}
+
+int StorePicture(const char* In, const char* Out) {
+  std::vector<uint8_t> bytes;
+  if (FILE* f = std::fopen(In, "rb")) {
+    uint8_t chunk[65536];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+    std::fclose(f);
+  } else {
+    std::fprintf(stderr, "cannot read %s\n", In);
+    return 1;
+  }
+  try {
+    TBitmap bmp;
+    bmp.LoadFromBytes(bytes.data(), bytes.size());
+    return WriteFile(Out, bmp.SaveToBytes32()) ? 0 : 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "make_board_picture: %s: %s\n", In, e.what());
+    return 1;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--stored") return StorePicture(argv[2], argv[3]);
   const int ppi = argc == 3 ? std::atoi(argv[2]) : 96;
   if ((argc != 2 && argc != 3) || ppi < 96 || ppi > 768) {
-    std::fprintf(stderr, "usage: %s <output.bmp> [pixels per inch, 96 to 768]\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s <output.bmp> [pixels per inch, 96 to 768]\n"
+                 "       %s --stored <input.bmp> <output.bmp>\n",
+                 argv[0], argv[0]);
     return 2;
   }
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -711,14 +746,7 @@ int main(int argc, char** argv) {
     Bracket(p);
     DrawParts(p);
 
-    const std::vector<uint8_t> bytes = bmp.SaveToBytes24();
-    FILE* f = std::fopen(argv[1], "wb");
-    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
-      std::fprintf(stderr, "cannot write %s\n", argv[1]);
-      if (f) std::fclose(f);
-      return 1;
-    }
-    std::fclose(f);
+    if (!WriteFile(argv[1], bmp.SaveToBytes24())) return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "make_board_picture: %s\n", e.what());
     return 1;

@@ -263,8 +263,16 @@ class TBitmap : public TGraphic {
 
   // Windows BMP, 24 or 32 bits per pixel, uncompressed.
   void LoadFromBytes(const uint8_t* Data, size_t Size) override;
+  // The same from bytes that outlive the bitmap and never change (a stored
+  // resource). A file as SaveToBytes32 writes it is read where it lies, not
+  // copied, until something writes the pixels (ScanLine, SetPixel, Canvas):
+  // then the bitmap takes a copy of its own.
+  void LoadFromLastingBytes(const uint8_t* Data, size_t Size);
   // A 24-bit bottom-up BMP file.
   std::vector<uint8_t> SaveToBytes24() const;
+  // A 32-bit top-down BMP file whose rows are the bitmap's own pixels, each
+  // on a 4-byte boundary when the file is.
+  std::vector<uint8_t> SaveToBytes32() const;
   // 1:1 when the sizes match, nearest-neighbour stretch otherwise. A
   // transparent bitmap leaves out the pixels of its bottom-left pixel's colour.
   void Draw(TCanvas& ACanvas, const TRect& Dest) const override;
@@ -280,8 +288,11 @@ class TBitmap : public TGraphic {
   int FPixelsPerInch = 96;
   TPoint FGridOffset;
   TPixelFormat FPixelFormat = pfDevice;
+  // Before a write: lent pixels are copied into pixels of its own.
+  void OwnPixels();
   TPixelVector FPixels;
   uint32_t* FData = nullptr;  // row 0: the owned pixels, or memory attached from outside
+  bool FLent = false;         // FData is lasting bytes of a stored file, never written
   std::unique_ptr<TCanvas> FCanvas;
 };
 
@@ -301,6 +312,9 @@ class TPicture : public TPersistent {
   // Recognises BMP by its "BM" signature; throws EInvalidGraphic otherwise.
   // On failure the picture keeps what it held.
   void LoadFromBytes(const uint8_t* Data, size_t Size);
+  // The same from bytes that outlive the picture and never change, which a
+  // bitmap may read where they lie (TBitmap::LoadFromLastingBytes).
+  void LoadFromLastingBytes(const uint8_t* Data, size_t Size);
   // From a picture (copy), a graphic, or nullptr (clear).
   void Assign(const TPersistent* Source) override;
 

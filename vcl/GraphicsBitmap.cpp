@@ -81,6 +81,7 @@ void TBitmap::SetSize(int W, int H) {
     std::memcpy(&pixels[static_cast<size_t>(y) * DW], &FData[static_cast<size_t>(y) * FWidth], cw * sizeof(uint32_t));
   FPixels.swap(pixels);
   FData = FPixels.data();
+  FLent = false;
   FWidth = DW;
   FHeight = DH;
   FLogicalWidth = W;
@@ -118,6 +119,7 @@ void TBitmap::AttachPixels(uint32_t* Data, int W, int H, int Scale) {
   }
   TPixelVector().swap(FPixels);
   FData = Data;
+  FLent = false;
   FWidth = W;
   FHeight = H;
   FPixelsPerInch = 96 * Scale;
@@ -130,6 +132,7 @@ void TBitmap::AttachPixels(uint32_t* Data, int W, int H, int Scale) {
 
 uint32_t* TBitmap::ScanLine(int Row) {
   if (Row < 0 || Row >= FHeight) throw EInvalidGraphic("Scan line index out of range");
+  OwnPixels();
   return FData + static_cast<size_t>(Row) * FWidth;
 }
 
@@ -145,15 +148,29 @@ uint32_t TBitmap::Pixel(int X, int Y) const {
 
 void TBitmap::SetPixel(int X, int Y, uint32_t P) {
   if (X < 0 || Y < 0 || X >= FWidth || Y >= FHeight) return;
+  OwnPixels();
   FData[static_cast<size_t>(Y) * FWidth + X] = P;
 }
 
 TCanvas* TBitmap::Canvas() {
+  // A canvas writes the pixels.
+  OwnPixels();
   if (!FCanvas) FCanvas = std::make_unique<TCanvas>(this);
   return FCanvas.get();
 }
 
-void TBitmap::LoadFromBytes(const uint8_t* Data, size_t Size) {
+namespace {
+
+// What a BMP file's headers say of its pixels, checked against its size.
+struct TBmpLayout {
+  int32_t Width = 0, Rows = 0;
+  bool TopDown = false;
+  uint16_t BitCount = 0;
+  const uint8_t* Base = nullptr;  // the first stored row
+  uint64_t Stride = 0;
+};
+
+TBmpLayout ReadBmpLayout(const uint8_t* Data, size_t Size) {
   if (!Data || Size < 14) BadBitmap("truncated file header");
   if (Data[0] != 'B' || Data[1] != 'M') BadBitmap("bad signature");
   if (Size < 18) BadBitmap("truncated info header");
@@ -197,8 +214,18 @@ void TBitmap::LoadFromBytes(const uint8_t* Data, size_t Size) {
   const uint64_t need = stride * static_cast<uint64_t>(rows - 1) + rowBytes;
   if (offBits > Size || Size - offBits < need) BadBitmap("pixel data truncated");
 
+  return {width, rows, topDown, bitCount, Data + offBits, stride};
+}
+
+}  // namespace
+
+void TBitmap::LoadFromBytes(const uint8_t* Data, size_t Size) {
+  const TBmpLayout bmp = ReadBmpLayout(Data, Size);
+  const int32_t width = bmp.Width, rows = bmp.Rows;
+  const bool topDown = bmp.TopDown;
+  const uint64_t bytesPerPixel = bmp.BitCount / 8u, stride = bmp.Stride;
   TPixelVector pixels(static_cast<size_t>(width) * rows);
-  const uint8_t* base = Data + offBits;
+  const uint8_t* base = bmp.Base;
   for (int32_t y = 0; y < rows; ++y) {
     const uint8_t* src = base + stride * static_cast<uint64_t>(topDown ? y : rows - 1 - y);
     uint32_t* dst = &pixels[static_cast<size_t>(y) * width];
@@ -215,11 +242,42 @@ void TBitmap::LoadFromBytes(const uint8_t* Data, size_t Size) {
   }
   FPixels.swap(pixels);
   FData = FPixels.data();
+  FLent = false;
   FWidth = FLogicalWidth = width;
   FHeight = FLogicalHeight = rows;
   FPixelsPerInch = 96;  // a picture file is 96-dpi
-  FPixelFormat = bitCount == 24 ? pf24bit : pf32bit;
+  FPixelFormat = bmp.BitCount == 24 ? pf24bit : pf32bit;
   Changed();
+}
+
+void TBitmap::LoadFromLastingBytes(const uint8_t* Data, size_t Size) {
+  const TBmpLayout bmp = ReadBmpLayout(Data, Size);
+  // Rows of 32 bits, top-down, each pixel's fourth byte zero, on a 4-byte
+  // boundary: the bitmap's own layout.
+  bool asStored = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && bmp.BitCount == 32 && bmp.TopDown && !FCanvas &&
+                  reinterpret_cast<uintptr_t>(bmp.Base) % alignof(uint32_t) == 0;
+  const auto* pixels = reinterpret_cast<const uint32_t*>(bmp.Base);
+  const size_t count = static_cast<size_t>(bmp.Width) * bmp.Rows;
+  for (size_t i = 0; asStored && i < count; ++i) asStored = (pixels[i] & 0xFF000000u) == 0;
+  if (!asStored) {
+    LoadFromBytes(Data, Size);
+    return;
+  }
+  TPixelVector().swap(FPixels);
+  FData = const_cast<uint32_t*>(pixels);
+  FLent = true;
+  FWidth = FLogicalWidth = bmp.Width;
+  FHeight = FLogicalHeight = bmp.Rows;
+  FPixelsPerInch = 96;
+  FPixelFormat = pf32bit;
+  Changed();
+}
+
+void TBitmap::OwnPixels() {
+  if (!FLent) return;
+  FPixels.assign(FData, FData + static_cast<size_t>(FWidth) * FHeight);
+  FData = FPixels.data();
+  FLent = false;
 }
 
 std::vector<uint8_t> TBitmap::SaveToBytes24() const {
@@ -250,6 +308,32 @@ std::vector<uint8_t> TBitmap::SaveToBytes24() const {
   return out;
 }
 
+std::vector<uint8_t> TBitmap::SaveToBytes32() const {
+  // The headers (file, info, the three colour masks) padded to 80 bytes.
+  constexpr size_t kPixelsAt = 80;
+  const size_t imageSize = static_cast<size_t>(FWidth) * FHeight * 4;
+  std::vector<uint8_t> out(kPixelsAt + imageSize, 0);
+  out[0] = 'B';
+  out[1] = 'M';
+  Put32(out, 2, static_cast<uint32_t>(out.size()));
+  Put32(out, 10, kPixelsAt);
+  Put32(out, 14, 40);
+  Put32(out, 18, static_cast<uint32_t>(FWidth));
+  Put32(out, 22, static_cast<uint32_t>(-FHeight));  // top-down
+  Put16(out, 26, 1);
+  Put16(out, 28, 32);
+  Put32(out, 30, 3);  // bit fields
+  Put32(out, 34, static_cast<uint32_t>(imageSize));
+  Put32(out, 38, 3779);  // 96 dots per inch
+  Put32(out, 42, 3779);
+  Put32(out, 54, 0x00FF0000u);
+  Put32(out, 58, 0x0000FF00u);
+  Put32(out, 62, 0x000000FFu);
+  for (size_t i = 0; i < static_cast<size_t>(FWidth) * FHeight; ++i)
+    Put32(out, kPixelsAt + 4 * i, FData[i] & 0xFFFFFFu);
+  return out;
+}
+
 void TBitmap::Draw(TCanvas& ACanvas, const TRect& Dest) const {
   if (Empty()) return;
   // A transparent bitmap takes its bottom-left pixel's colour as the see-through one.
@@ -262,6 +346,7 @@ void TBitmap::Assign(const TPersistent* Source) {
   if (!Source) {
     FPixels.clear();
     FData = nullptr;
+    FLent = false;
     FWidth = FHeight = FLogicalWidth = FLogicalHeight = 0;
     Changed();
     return;
@@ -269,6 +354,7 @@ void TBitmap::Assign(const TPersistent* Source) {
   if (auto* b = dynamic_cast<const TBitmap*>(Source)) {
     FPixels.assign(b->FData, b->FData + static_cast<size_t>(b->FWidth) * b->FHeight);
     FData = FPixels.data();
+    FLent = false;
     FWidth = b->FWidth;
     FHeight = b->FHeight;
     FLogicalWidth = b->FLogicalWidth;
@@ -381,6 +467,13 @@ void TPicture::LoadFromBytes(const uint8_t* Data, size_t Size) {
   if (!Data || Size < 2 || Data[0] != 'B' || Data[1] != 'M') throw EInvalidGraphic("Unknown picture format");
   auto b = std::make_unique<TBitmap>();
   b->LoadFromBytes(Data, Size);
+  Adopt(std::move(b));
+}
+
+void TPicture::LoadFromLastingBytes(const uint8_t* Data, size_t Size) {
+  if (!Data || Size < 2 || Data[0] != 'B' || Data[1] != 'M') throw EInvalidGraphic("Unknown picture format");
+  auto b = std::make_unique<TBitmap>();
+  b->LoadFromLastingBytes(Data, Size);
   Adopt(std::move(b));
 }
 

@@ -517,7 +517,7 @@ void TReader::ReadBinary(TPersistent* Target, const TPropInfo& P, const std::str
     size_t size = 0;
     if (!FindResource(T.Str, data, size)) Fail(Line, "resource '" + T.Str + "' not found");
     Next();
-    Guard(Line, What, [&] { P.Access->SetBytes(Target, data, size); });
+    Guard(Line, What, [&] { P.Access->SetLastingBytes(Target, data, size); });
     return;
   }
   if (!IsChar('{')) InvalidValue(Line, P);

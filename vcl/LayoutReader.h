@@ -34,8 +34,9 @@ class TComponent;
 void ReadLayout(TComponent* Root, std::string_view Text, std::string_view SourceName = {});
 
 // Binary data kept inside the program (the layout text, pictures), found by
-// name without regard to case. The bytes are not copied and must outlive the
-// program's use of them; registering a name again replaces it.
+// name without regard to case. The bytes are not copied, never change and
+// must outlive the program's use of them, pictures read from them included;
+// registering a name again replaces it.
 void RegisterResource(const std::string& Name, const uint8_t* Data, size_t Size);
 bool FindResource(std::string_view Name, const uint8_t*& Data, size_t& Size);
 

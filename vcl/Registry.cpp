@@ -30,7 +30,7 @@ void RegisterStandardClasses() {
       .Color("Color", &TFont::Color, &TFont::SetColor)
       .Set("Style", &TFont::Style, &TFont::SetStyle, {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"})
       .Enum("Charset", &TFont::Charset, &TFont::SetCharset, {"ANSI_CHARSET", "DEFAULT_CHARSET"});
-  RegisterPersistent<TPicture>("TPicture").Binary("Data", &TPicture::LoadFromBytes);
+  RegisterPersistent<TPicture>("TPicture").Binary("Data", &TPicture::LoadFromBytes, &TPicture::LoadFromLastingBytes);
   RegisterPersistent<TSizeConstraints>("TSizeConstraints")
       .Prop("MinWidth", &TSizeConstraints::MinWidth, &TSizeConstraints::SetMinWidth)
       .Prop("MinHeight", &TSizeConstraints::MinHeight, &TSizeConstraints::SetMinHeight)

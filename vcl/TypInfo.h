@@ -51,6 +51,9 @@ class TPropAccess {
   // Object and Strings: the sub-object the property holds.
   virtual TPersistent* GetObject(TPersistent* Obj) const;
   virtual void SetBytes(TPersistent* Obj, const uint8_t* Data, size_t Size) const;
+  // Bytes that outlive the object and never change (a stored resource): as
+  // SetBytes, unless the property has a writer that keeps them as they lie.
+  virtual void SetLastingBytes(TPersistent* Obj, const uint8_t* Data, size_t Size) const { SetBytes(Obj, Data, Size); }
   // Binds Method of Root (nullptr clears the event). False when the method's
   // signature is not the event's.
   virtual bool SetEvent(TPersistent* Obj, TObject* Root, const TMethodInfo* Method) const;
@@ -220,13 +223,17 @@ template <class C>
 class BytesAccess final : public TPropAccess {
  public:
   using WM = void (C::*)(const uint8_t*, size_t);
-  explicit BytesAccess(WM W) : FWrite(W) {}
+  explicit BytesAccess(WM W, WM Lasting = nullptr) : FWrite(W), FWriteLasting(Lasting) {}
   void SetBytes(TPersistent* Obj, const uint8_t* Data, size_t Size) const override {
     (As<C>(Obj)->*FWrite)(Data, Size);
+  }
+  void SetLastingBytes(TPersistent* Obj, const uint8_t* Data, size_t Size) const override {
+    (As<C>(Obj)->*(FWriteLasting ? FWriteLasting : FWrite))(Data, Size);
   }
 
  private:
   WM FWrite;
+  WM FWriteLasting;
 };
 
 template <class C>
@@ -390,10 +397,12 @@ class TClassBuilder {
     return *this;
   }
 
+  // WriteLasting, if given, takes bytes that outlive the object and never change.
   template <class C>
-  TClassBuilder& Binary(const char* Name, void (C::*Write)(const uint8_t*, size_t)) {
+  TClassBuilder& Binary(const char* Name, void (C::*Write)(const uint8_t*, size_t),
+                        void (C::*WriteLasting)(const uint8_t*, size_t) = nullptr) {
     static_assert(std::is_base_of_v<C, T>, "member of an unrelated class");
-    if (FInfo) Add(Name, TPropKind::Binary, std::make_unique<TypInfoDetail::BytesAccess<C>>(Write));
+    if (FInfo) Add(Name, TPropKind::Binary, std::make_unique<TypInfoDetail::BytesAccess<C>>(Write, WriteLasting));
     return *this;
   }
   template <class C>

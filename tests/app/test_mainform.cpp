@@ -401,6 +401,14 @@ TEST_F(MainWindow, TruncatedOrMalformedPictureIsAnErrorNotACrash) {
   }
 }
 
+TEST_F(MainWindow, TheBoardPictureIsReadWhereTheProgramStoresIt) {
+  Create();
+  const auto* picture = dynamic_cast<const TBitmap*>(Form->BoardImage1->Picture()->Graphic());
+  ASSERT_NE(picture, nullptr);
+  const auto* row = reinterpret_cast<const uint8_t*>(picture->ScanLine(0));
+  EXPECT_TRUE(row >= settings_board_begin && row < settings_board_end) << "copied at every start";
+}
+
 TEST_F(MainWindow, AnySequenceOfPointerMovesClicksAndKeysLeavesTheWindowWhole) {
   Create();
   Form->Show();

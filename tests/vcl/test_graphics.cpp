@@ -1,5 +1,7 @@
 // Canvas pixel rules, block copies, BMP reading and writing, pictures and fonts.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <functional>
@@ -455,6 +457,60 @@ TEST(Bitmap, BmpRoundTripBottomUpAndTopDown) {
     for (int y = 0; y < 3; ++y)
       for (int x = 0; x < 5; ++x) EXPECT_EQ(c.Pixel(x, y), b->Pixel(x, y)) << x << "," << y;
   }
+}
+
+// A stored picture is read where it lies, in memory that cannot be written
+// (a write there would end the test), until something writes its pixels.
+TEST(Bitmap, AStoredPictureIsReadWhereItLiesUntilItsPixelsAreWritten) {
+  auto b = Pattern(5, 3);
+  const std::vector<uint8_t> stored = b->SaveToBytes32();
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t span = (stored.size() + page - 1) / page * page;
+  void* map = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(map, MAP_FAILED);
+  auto* lasting = static_cast<uint8_t*>(map);
+  std::memcpy(lasting, stored.data(), stored.size());
+  ASSERT_EQ(mprotect(map, span, PROT_READ), 0);
+
+  const auto samePicture = [&](const TBitmap& c) {
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 5; ++x)
+        if (c.Pixel(x, y) != b->Pixel(x, y)) return false;
+    return c.Width() == 5 && c.Height() == 3;
+  };
+  const auto lent = [&](const TBitmap& c) {
+    const auto* row = reinterpret_cast<const uint8_t*>(c.ScanLine(0));
+    return row >= lasting && row < lasting + stored.size();
+  };
+  const struct {
+    const char* Write;
+    std::function<void(TBitmap&)> Do;
+  } writes[] = {
+      {"SetPixel", [](TBitmap& c) { c.SetPixel(1, 1, 0x123456); }},
+      {"ScanLine", [](TBitmap& c) { c.ScanLine(1)[1] = 0x123456; }},
+      {"Canvas", [](TBitmap& c) { c.Canvas()->SetPixel(1, 1, 0x563412); }},
+  };
+  for (const auto& w : writes) {
+    SCOPED_TRACE(w.Write);
+    TBitmap c;
+    c.LoadFromLastingBytes(lasting, stored.size());
+    EXPECT_TRUE(lent(c));
+    EXPECT_TRUE(samePicture(c));
+    w.Do(c);
+    EXPECT_FALSE(lent(c));
+    EXPECT_EQ(c.Pixel(1, 1), 0x123456u);
+    c.SetPixel(1, 1, b->Pixel(1, 1));
+    EXPECT_TRUE(samePicture(c)) << "the copy holds the picture";
+  }
+  // Any other layout, or a fourth byte in use, is read into pixels of its own.
+  for (const auto& other : {b->SaveToBytes24(), TopDown32(*b)}) {
+    TBitmap c;
+    c.LoadFromLastingBytes(other.data(), other.size());
+    EXPECT_TRUE(samePicture(c));
+    const auto* row = reinterpret_cast<const uint8_t*>(static_cast<const TBitmap&>(c).ScanLine(0));
+    EXPECT_FALSE(row >= other.data() && row < other.data() + other.size());
+  }
+  munmap(map, span);
 }
 
 TEST(Bitmap, MalformedFilesAreRefusedByName) {

@@ -63,10 +63,17 @@ class TLPicture : public TPersistent {
     if (Size < 2 || Data[0] != 'B' || Data[1] != 'M') throw EInvalidGraphic("not a bitmap");
     FData.assign(Data, Data + Size);
   }
+  // What the reader hands over as lasting bytes: a stored resource.
+  void LoadFromLastingBytes(const uint8_t* Data, size_t Size) {
+    LoadFromBytes(Data, Size);
+    FLasting = Data;
+  }
   const std::vector<uint8_t>& Data() const { return FData; }
+  const uint8_t* Lasting() const { return FLasting; }
 
  private:
   std::vector<uint8_t> FData;
+  const uint8_t* FLasting = nullptr;
 };
 
 class TLControl : public TComponent {
@@ -192,7 +199,8 @@ void RegisterLayoutTestClasses() {
       .Prop("Name", &TLFont::Name, &TLFont::SetName)
       .Set("Style", &TLFont::Style, &TLFont::SetStyle, {"lsBold", "lsItalic"})
       .Color("Color", &TLFont::Color, &TLFont::SetColor);
-  RegisterPersistent<TLPicture>("TLPicture").Binary("Data", &TLPicture::LoadFromBytes);
+  RegisterPersistent<TLPicture>("TLPicture")
+      .Binary("Data", &TLPicture::LoadFromBytes, &TLPicture::LoadFromLastingBytes);
   RegisterClass<TLControl, TComponent>("TLControl")
       .Prop("Left", &TLControl::Left, &TLControl::SetLeft)
       .Prop("Visible", &TLControl::Visible, &TLControl::SetVisible)
@@ -311,11 +319,13 @@ TEST_F(LayoutTest, EveryKindOfPropertyAndTheOrderOfWork) {
   EXPECT_EQ(b->Buddy(), p) << "forward reference";
   EXPECT_EQ(b->Lines()->ToVector(), (std::vector<std::string>{"first line", "second line", ""}));
   EXPECT_EQ(b->Picture()->Data(), (std::vector<uint8_t>{0x42, 0x4D, 0x0A, 0x0B}));
+  EXPECT_EQ(b->Picture()->Lasting(), nullptr) << "written out in the layout: bytes of the moment";
   EXPECT_EQ(inner->Left(), 3);
   EXPECT_EQ(inner->Buddy(), b);
   EXPECT_EQ(p->Left(), -5);
   EXPECT_EQ(p->Partner(), p);
   EXPECT_EQ(p->Picture()->Data(), std::vector<uint8_t>(TestBitmap, TestBitmap + sizeof TestBitmap));
+  EXPECT_EQ(p->Picture()->Lasting(), TestBitmap) << "a resource lasts";
   EXPECT_EQ(p->Caption(), "\xC3\xA9t\xC3\xA9");
   EXPECT_EQ(p->Lines()->Count(), 0);
   EXPECT_EQ(p->Anchors(), 0);
