@@ -1,8 +1,13 @@
 // The one switch of the start-up measures: which measures a value of
-// VCL_STARTUP_MEASURES leaves on, its words taken in order.
+// VCL_STARTUP_MEASURES leaves on, its words taken in order; and the font
+// thread, which ends whether or not the toolkit came up.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "qt/StartupMeasures.h"
@@ -39,6 +44,20 @@ TEST(StartupSwitch, WordsTakenInOrder) {
       EXPECT_EQ(vclqt::StartupMeasureOn(m, c.Value), expected)
           << "VCL_STARTUP_MEASURES=" << (c.Value ? c.Value : "(unset)") << ", measure " << static_cast<int>(m);
     }
+}
+
+// The font thread waits, after the configuration, for word that the toolkit
+// is up; a start that fails before that word must still end.
+TEST(FontThread, EndsWhenTheToolkitNeverSaidItWasUp) {
+  if (!vclqt::StartupMeasureOn(TStartupMeasure::FontThread)) GTEST_SKIP() << "the font thread is switched off";
+  vclqt::AwaitFontWarmUp();  // the thread of this program's own start
+  vclqt::BeginStartupMeasures();
+  auto ended = std::make_shared<std::promise<void>>();
+  std::thread([ended] {
+    vclqt::EndStartupMeasures();
+    ended->set_value();
+  }).detach();
+  ASSERT_EQ(ended->get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
 }
 
 }  // namespace

@@ -91,10 +91,15 @@ void FormWindow::PrepareFirstFrame() {
       FFirstFrame->Add(at, drawn->ScanLine(0), drawn->DeviceWidth(), drawn->DeviceHeight(), drawn->DeviceWidth());
       continue;
     }
-    QImage picture;
+    // Drawn straight into pixels of the kind the X window takes, over the
+    // form's colour, as the window's own paint draws them.
+    QImage picture(QSize(p.R.Width(), p.R.Height()) * ratio, QImage::Format_RGB32);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(QColor::fromRgb(0xFF000000u | ColorToRGB(FForm->Color())));
     {
       OffscreenRender offscreen;
-      picture = FWindow->grab(QRect(p.R.Left, p.R.Top, p.R.Width(), p.R.Height())).toImage();
+      FWindow->render(&picture, QPoint(), QRegion(p.R.Left, p.R.Top, p.R.Width(), p.R.Height()),
+                      QWidget::DrawWindowBackground | QWidget::DrawChildren);
     }
     if (alive.expired() || !FFirstFrame) return;
     FFirstFrame->Add(at, picture);

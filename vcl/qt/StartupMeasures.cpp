@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -93,6 +94,20 @@ std::thread StartHelperThread(F&& Work) {
 std::thread& FontThread() {
   static std::thread thread;
   return thread;
+}
+
+// Said once by the main thread to the font thread, after the configuration:
+// true when the toolkit is up and the font database may be filled in, false
+// when the thread is to end without it.
+std::promise<bool>& FontDatabaseGo() {
+  static std::promise<bool> go;
+  return go;
+}
+bool gFontDatabaseSaid = false;
+
+void SayFontDatabase(bool Go) {
+  if (std::exchange(gFontDatabaseSaid, true)) return;
+  FontDatabaseGo().set_value(Go);
 }
 
 // ------------------------------------------------------------- the prefault
@@ -234,27 +249,31 @@ bool StartupMeasureOn(TStartupMeasure Measure, const char* Switch) {
 
 void BeginStartupMeasures() {
   if (FontThread().joinable() || !StartupMeasureOn(TStartupMeasure::FontThread)) return;
-  FontThread() = StartHelperThread(LoadFontConfiguration);
-}
-
-void ContinueStartupMeasures() {
-  if (!FontThread().joinable()) return;
-  // With the toolkit up, its font database (thread-safe) and the faces
-  // outside fontconfig's path are filled in on the same second thread.
-  std::thread first = std::move(FontThread());
-  FontThread() = StartHelperThread([first = std::move(first)]() mutable {
-    if (first.joinable()) first.join();
-    LoadFontDatabase();
+  // The configuration at once; with the toolkit up, its font database
+  // (thread-safe) and the faces outside fontconfig's path, on the same thread.
+  FontDatabaseGo() = std::promise<bool>();
+  gFontDatabaseSaid = false;
+  FontThread() = StartHelperThread([go = FontDatabaseGo().get_future()]() mutable {
+    LoadFontConfiguration();
+    if (go.get()) LoadFontDatabase();
   });
 }
 
+void ContinueStartupMeasures() {
+  if (FontThread().joinable()) SayFontDatabase(true);
+}
+
 void EndStartupMeasures() {
-  if (FontThread().joinable()) FontThread().join();
+  AwaitFontWarmUp();
   FinishPrefault();
 }
 
 void AwaitFontWarmUp() {
-  if (FontThread().joinable()) FontThread().join();
+  if (!FontThread().joinable()) return;
+  // Fonts wanted before the toolkit said it was up: the toolkit fills its
+  // database itself.
+  SayFontDatabase(false);
+  FontThread().join();
 }
 
 void PrefaultWindowBuffer(QWidget* Window) {
