@@ -262,11 +262,8 @@ focus_window "$wid"
 xdotool key alt+f
 menu_shown $(($(now_ms) + 5000)) || fail "Alt+F showed no menu"
 xdotool key c
-deadline=$(($(now_ms) + 3000))
-while process_running "${owner[clipboard]}"; do
-  (($(now_ms) < deadline)) || fail "File > Copy Settings took no clipboard"
-  sleep 0.05
-done
+owner_gone() { ! process_running "${owner[clipboard]}"; }
+wait_until 3 "File > Copy Settings to take the clipboard" owner_gone || fail "File > Copy Settings took no clipboard"
 owner[clipboard]=''
 got=$(xclip -o -selection clipboard 2>/dev/null)
 want="Base address: 2F8; switches A3 OFF, A4 OFF, A5 OFF, A6 OFF, A7 OFF, A8 ON, A9 OFF

@@ -421,8 +421,10 @@ for c in € ı א 😀; do
       done
       box_reads "$typed" || fail "interrupt: the box reads '$text' and cannot be brought back to '$typed'"
     fi
-    # Paces the next try: the program takes the key binding xdotool changed.
-    sleep 0.2
+    # The next try once the box holds its text: a key that a stale binding
+    # garbled may still come.
+    holds_for 0.2 "the box to keep reading '$typed'" box_reads_now "$typed" ||
+      fail "interrupt: the box does not keep reading '$typed'"
   done
   typed+=$c
 done

@@ -322,15 +322,24 @@ echo "PASS: the help window is centred on the main window; the tour's popup at i
 # keyboard (its caption active); moved by its caption, closed with Escape and
 # opened again, it is where it was moved to.
 declare -A moved
+# One look: the screen differs from the shot $1 and holds still (the second
+# of two shots alike kept in $2).
+settled_after() {
+  screen_still "$2" || return 1
+  compare -metric AE "$1" "$2" null: >/dev/null 2>&1 && { echo "the screen has not changed" >&2; return 1; }
+  return 0
+}
 keys_entry() {
   local downs=$1 i
   alt_key s
   for ((i = 0; i < downs; ++i)); do
+    # Each key once the menu has drawn the last one's highlight: a menu that
+    # closes within a few ms of a repaint can make Qt 6.4's Wayland client
+    # abort in libwayland, a race inside Qt.
+    take_screenshot "$work/menu-before.png" || fail "no screenshot"
     xdotool key Down
-    # A moment between the keys: a menu that closes within a few ms of a
-    # repaint (the Down key's) can make Qt 6.4's Wayland client abort in
-    # libwayland, a race inside Qt.
-    sleep 0.3
+    wait_until 4 "the menu to draw its next highlight" settled_after "$work/menu-before.png" "$work/menu-after.png" ||
+      fail "the Settings menu did not move its highlight on Down"
   done
   xdotool key Return
 }
@@ -339,8 +348,7 @@ drag() {
   local step
   xdotool mousemove "$1" "$2" mousedown 1
   for step in 1 2 3 4 5 6 7 8 9 10; do
-    xdotool mousemove $(($1 + ($3 - $1) * step / 10)) $(($2 + ($4 - $2) * step / 10))
-    sleep 0.03
+    xdotool mousemove --sync $(($1 + ($3 - $1) * step / 10)) $(($2 + ($4 - $2) * step / 10))
   done
   xdotool mouseup 1
 }
@@ -395,8 +403,7 @@ wait_until 4 "'IRQ Level' up at $irq_x,$irq_y" panel_at "$irq_x" "$irq_y" || fai
   fail "the bare-board spot $board_x,$board_y lies under 'IRQ Level'"
 tx=$((pan_l + pan_w / 2)) ty=$((pan_t + pan_h / 2))
 for step in $(seq 1 20); do
-  xdotool mousemove $((cx + (tx - cx) * step / 20)) $((cy + (ty - cy) * step / 20))
-  sleep 0.01
+  xdotool mousemove --sync $((cx + (tx - cx) * step / 20)) $((cy + (ty - cy) * step / 20))
 done
 holds_for 0.8 "'IRQ Level' to stay up with the pointer in it" panel_at "$irq_x" "$irq_y" ||
   fail "the way from the IRQ circle into 'IRQ Level' closed it"
@@ -413,7 +420,8 @@ pin_irq_level() {
   xdotool mousemove "$cx" "$cy"
   wait_until 4 "'IRQ Level' up at $irq_x,$irq_y" panel_at "$irq_x" "$irq_y" || fail "the pointer on the IRQ circle opened no 'IRQ Level'"
   xdotool click 1
-  sleep 0.2
+  pinned() { panel_at "$irq_x" "$irq_y" && active_caption "$pan_c" || { echo "the caption is ${pan_c:-?}" >&2; return 1; }; }
+  wait_until 4 "'IRQ Level' pinned, with the keyboard" pinned || fail "a click on the IRQ circle did not give 'IRQ Level' the keyboard"
 }
 for how in 'close box' Done Escape; do
   pin_irq_level
