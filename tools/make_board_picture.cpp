@@ -690,8 +690,8 @@ void DrawParts(TPainter& P) {
 
 bool WriteFile(const char* Path, const std::vector<uint8_t>& Bytes) {
   FILE* f = std::fopen(Path, "wb");
-  const bool written = f && std::fwrite(Bytes.data(), 1, Bytes.size(), f) == Bytes.size();
-  if (f && std::fclose(f) != 0) return false;
+  bool written = f && std::fwrite(Bytes.data(), 1, Bytes.size(), f) == Bytes.size();
+  if (f && std::fclose(f) != 0) written = false;
   if (!written) std::fprintf(stderr, "cannot write %s\n", Path);
   return written;
 }

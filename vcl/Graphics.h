@@ -204,6 +204,9 @@ using TPixelVector = std::vector<uint32_t, TPixelAllocator<uint32_t>>;
 
 enum TPixelFormat { pfDevice, pf24bit, pf32bit };
 
+// What a BMP file's headers say of its pixels (GraphicsBitmap.cpp).
+struct TBmpLayout;
+
 class TBitmap : public TGraphic {
   VCL_CLASS(TBitmap)
  public:
@@ -290,6 +293,8 @@ class TBitmap : public TGraphic {
   TPixelFormat FPixelFormat = pfDevice;
   // Before a write: lent pixels are copied into pixels of its own.
   void OwnPixels();
+  // Copies the pixels of a file whose headers were read.
+  void ReadPixels(const TBmpLayout& Layout);
   TPixelVector FPixels;
   uint32_t* FData = nullptr;  // row 0: the owned pixels, or memory attached from outside
   bool FLent = false;         // FData is lasting bytes of a stored file, never written

@@ -159,8 +159,6 @@ TCanvas* TBitmap::Canvas() {
   return FCanvas.get();
 }
 
-namespace {
-
 // What a BMP file's headers say of its pixels, checked against its size.
 struct TBmpLayout {
   int32_t Width = 0, Rows = 0;
@@ -169,6 +167,8 @@ struct TBmpLayout {
   const uint8_t* Base = nullptr;  // the first stored row
   uint64_t Stride = 0;
 };
+
+namespace {
 
 TBmpLayout ReadBmpLayout(const uint8_t* Data, size_t Size) {
   if (!Data || Size < 14) BadBitmap("truncated file header");
@@ -219,8 +219,9 @@ TBmpLayout ReadBmpLayout(const uint8_t* Data, size_t Size) {
 
 }  // namespace
 
-void TBitmap::LoadFromBytes(const uint8_t* Data, size_t Size) {
-  const TBmpLayout bmp = ReadBmpLayout(Data, Size);
+void TBitmap::LoadFromBytes(const uint8_t* Data, size_t Size) { ReadPixels(ReadBmpLayout(Data, Size)); }
+
+void TBitmap::ReadPixels(const TBmpLayout& bmp) {
   const int32_t width = bmp.Width, rows = bmp.Rows;
   const bool topDown = bmp.TopDown;
   const uint64_t bytesPerPixel = bmp.BitCount / 8u, stride = bmp.Stride;
@@ -260,7 +261,7 @@ void TBitmap::LoadFromLastingBytes(const uint8_t* Data, size_t Size) {
   const size_t count = static_cast<size_t>(bmp.Width) * bmp.Rows;
   for (size_t i = 0; asStored && i < count; ++i) asStored = (pixels[i] & 0xFF000000u) == 0;
   if (!asStored) {
-    LoadFromBytes(Data, Size);
+    ReadPixels(bmp);
     return;
   }
   TPixelVector().swap(FPixels);

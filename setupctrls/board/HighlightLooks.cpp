@@ -64,10 +64,8 @@ void THighlightLooks::Build(TCanvas* Surface, int Width, int Height) {
   // As dense as the surface, on its device pixels: the ring is rendered over them.
   const int density = Surface ? Surface->PixelsPerInch() : 96;
   const TPoint place = Surface ? Surface->SurfacePlace() : TPoint{};
-  for (TBitmap* b : {FPicture.get(), FPlainBitmap.get(), FLitBitmap.get(), FBrightBitmap.get()}) {
-    b->SetPixelsPerInch(density);
-    b->SetGridOffset(place);
-  }
+  FPicture->SetPixelsPerInch(density);
+  FPicture->SetGridOffset(place);
   FPicture->SetSize(Width, Height);
   BitBlt(FPicture->Canvas(), 0, 0, Width, Height, Surface, 0, 0, SRCCOPY);
   FLitMade = FBrightMade = false;
@@ -87,8 +85,8 @@ TBitmap& THighlightLooks::Made(TBitmap& Look, float Strength, bool WhiteCore, bo
 }
 
 TBitmap& THighlightLooks::For(bool Entered, bool PopupActive) const {
-  if (Entered != PopupActive) return const_cast<TBitmap&>(Lit());
-  return Entered ? const_cast<TBitmap&>(Bright()) : *FPlainBitmap;
+  if (Entered != PopupActive) return Made(*FLitBitmap, FLitStrength, false, FLitMade);
+  return Entered ? Made(*FBrightBitmap, FBrightStrength, true, FBrightMade) : *FPlainBitmap;
 }
 
 void THighlightLooks::RenderRing(TBitmap& Bitmap, int XMax, int YMax, float Strength, TColor Color, bool WhiteCore) {
